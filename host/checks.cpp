@@ -1,0 +1,64 @@
+#include "host/checks.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hostcheck {
+
+bool fail(const char *format, ...)
+{
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    mexErrMsgTxt(message);
+    return false;
+}
+
+void describe(const mxArray *array, char *text, std::size_t size)
+{
+    const char *name = mxGetClassName(array);
+    const char *sparse = mxIsSparse(array) ? "sparse " : "";
+    const char *complex = mxIsComplex(array) ? "complex " : "";
+    // "an int8", "a uint8", "a sparse double", "a complex single"
+    const char lead = *sparse ? 's' : *complex ? 'c' : name[0];
+    const bool vowel = lead == 'a' || lead == 'e' || lead == 'i' || lead == 'o';
+    std::snprintf(text, size, "%s %s%s%s array", vowel ? "an" : "a", sparse, complex, name);
+}
+
+bool real_double(const mxArray *array, int position, const char *name)
+{
+    if (mxIsDouble(array) && !mxIsComplex(array) && !mxIsSparse(array))
+        return true;
+    char given[64];
+    describe(array, given, sizeof given);
+    return fail("argument %d (%s) must be a real double array; %s was given", position, name,
+                given);
+}
+
+bool counts(const mxArray *array, int position, const char *name, int *rows, int *cols)
+{
+    const std::size_t m = mxGetM(array);
+    const std::size_t n = mxGetN(array);
+    if (m > static_cast<std::size_t>(INT_MAX) || n > static_cast<std::size_t>(INT_MAX))
+        return fail("argument %d (%s) is too large: %zu x %zu given, at most %d rows and %d "
+                    "columns",
+                    position, name, m, n, INT_MAX, INT_MAX);
+    *rows = static_cast<int>(m);
+    *cols = static_cast<int>(n);
+    return true;
+}
+
+void number(double value, char *text, std::size_t size)
+{
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, size, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value || value != value)
+            return;
+    }
+}
+
+}  // namespace hostcheck

@@ -1,0 +1,55 @@
+% LAGSIM  Simulate a single-input plant whose input acts after a time delay.
+%
+%   [X, U] = lagsim (A, B, Ad, Bd, h, u, t, tau, x0)
+%   X = lagsim (A1, B1, A2, B2, u, x0)
+%
+% Delayed-input form (nine arguments). Simulates x' = A x + B u(t - tau)
+% from x(t(1)) = x0, with u held constant between sample times (zero-order
+% hold), and returns the state at every sample time.
+%
+%   A    n x n continuous state matrix
+%   B    n continuous input coefficients (row or column)
+%   Ad   n x n transition matrix for one base step h, expm(A*h)
+%   Bd   n input coefficients for one base step h, the integral of
+%        expm(A*s)*B for s from 0 to h
+%   h    base step, positive and finite (first element used)
+%   u    input samples, at least N values; u(k) is held from t(k) to t(k+1)
+%   t    N sample times, finite and non-decreasing (row or column; of a
+%        matrix with several rows the first column is used)
+%   tau  input delay, zero or positive (first element used)
+%   x0   n initial-state values
+%
+%   X    n x N, column k the state reported at t(k)
+%   U    N x 1, U(k) the input value applied at t(k) (only when requested)
+%
+% Each sampling interval is crossed by floor(dt/h) whole base steps taken
+% exactly with (Ad, Bd), then one explicit Euler step of (A, B) over the
+% remainder; choose h to divide the sampling intervals for exact results.
+%
+% With tau > 0 the undelayed system is simulated on the input's own time
+% axis, over the sample times merged with the shifted times t(k) - tau, and
+% sample k reports the state reached at t(k) - tau. A shifted time within
+% 1e-6 of a sample time counts as that sample time. Samples with
+% t(k) < tau have no delayed state: their columns of X and entries of U
+% are zero. The grid must start no later than the first shifted time.
+%
+% Two-stage recurrence (six arguments, or any count but nine from six up;
+% the first six are read). For k = 1..N, with z = x0 at the start:
+%   z = A1*z + B1*u(k);  X(:,k) = z;  z = A2*z + B2*u(k);
+%   A1, A2 n x n; B1, B2, x0 n values; u N samples. X is n x N.
+%
+% Results are bit-for-bit the same on every platform: every sum adds its
+% terms in a fixed order, without fused multiply-adds.
+%
+% Errors: "Time delay is too large" when no sample time reaches tau (or tau
+% is NaN); otherwise a message naming the argument, what was expected and
+% what was given. A bad call never touches memory outside its arguments.
+%
+% Example (first-order lag, unit step delayed by 1.5):
+%   a = -1; b = 1; h = 0.5;
+%   Ad = expm(a*h); Bd = (Ad - 1) / a * b;
+%   t = 0:4; u = ones(1, 5);
+%   [X, U] = lagsim (a, b, Ad, Bd, h, u, t, 1.5, 0)
+%   % X = [0 0 0.3935 0.7769 0.9179], U = [0 0 1 1 1]'
+%
+% See also: odesim

@@ -1,0 +1,5 @@
+// The plug-in's two exports.
+#include "host/mex_exports.h"
+#include "lagsim/lagsim.h"
+
+LTISIM_MEX_EXPORTS(lagsim::mexFunction)

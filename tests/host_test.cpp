@@ -1,0 +1,77 @@
+// The standalone host sees what the real hosts would punish: scratch left
+// behind, frees of foreign memory, stores into slots not provided, errors
+// after a store, writes into arguments.
+#include <gtest/gtest.h>
+
+#include "host/standalone.h"
+
+namespace {
+
+TEST(StandaloneHost, ScopeTracksAndReclaims)
+{
+    simhost::Scope outer;
+    {
+        simhost::Scope inner;
+        void *kept = mxCalloc(3, 8);
+        void *freed = mxCalloc(0, 8);
+        EXPECT_EQ(static_cast<double *>(kept)[2], 0.0);  // zero-filled
+        mxFree(freed);
+        EXPECT_EQ(inner.taken(), 2u);
+        EXPECT_EQ(inner.live(), 1u);
+        int local = 0;
+        mxFree(&local);  // foreign memory is counted, not freed
+        EXPECT_EQ(inner.bad_frees(), 1u);
+        mexPrintf("%s %d\n", "x", 4);
+        EXPECT_EQ(inner.printed(), "x 4\n");
+    }  // `kept` reclaimed here
+    EXPECT_EQ(outer.live(), 0u);
+    EXPECT_THROW(mxCalloc(static_cast<std::size_t>(1) << 62, 16), simhost::Error);
+}
+
+TEST(StandaloneHost, ArrayShapes)
+{
+    const simhost::Array a = simhost::make(mxDOUBLE_CLASS, {2, 3, 4});
+    EXPECT_EQ(mxGetM(a.get()), 2u);
+    EXPECT_EQ(mxGetN(a.get()), 12u);  // trailing dimensions fold into the columns
+    const simhost::Array s = simhost::make(mxDOUBLE_CLASS, {5, 5}, mxREAL, true, 2);
+    EXPECT_TRUE(mxIsSparse(s.get()));
+    EXPECT_EQ(mxGetPr(simhost::make(mxCELL_CLASS, {1, 1}).get()), nullptr);
+}
+
+void stores_three(int, mxArray *plhs[], int, const mxArray *[])
+{
+    const mwSize dims[2] = {1, 1};
+    for (int i = 0; i < 3; ++i)
+        plhs[i] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+}
+
+void stores_then_fails(int, mxArray *plhs[], int, const mxArray *[])
+{
+    const mwSize dims[2] = {1, 1};
+    plhs[0] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+    mxCalloc(4, 8);
+    mexErrMsgTxt("late");
+}
+
+void writes_argument(int, mxArray *[], int, const mxArray *prhs[]) { mxGetPr(prhs[0])[0] = 2; }
+
+TEST(StandaloneHost, CallSeesMisbehaviour)
+{
+    const simhost::CallResult beyond = simhost::call(stores_three, 2, {});
+    EXPECT_TRUE(beyond.ok);
+    EXPECT_TRUE(beyond.stored_beyond_slots);
+    EXPECT_EQ(beyond.outputs.size(), 2u);
+
+    const simhost::CallResult late = simhost::call(stores_then_fails, 1, {});
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.error, "late");
+    EXPECT_TRUE(late.error_after_store);
+    EXPECT_EQ(late.unfreed, 1u);
+    EXPECT_TRUE(late.outputs.empty());
+
+    const simhost::Array arg = simhost::scalar(1);
+    const simhost::CallResult wrote = simhost::call(writes_argument, 0, {arg});
+    EXPECT_TRUE(wrote.modified_arguments);
+}
+
+}  // namespace

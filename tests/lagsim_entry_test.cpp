@@ -1,0 +1,338 @@
+// The plug-in's entry point through the standalone host: both call forms,
+// their exact examples, output slots, and the checks that keep a bad call
+// from reading or writing outside what it was given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/standalone.h"
+#include "lagsim/lagsim.h"
+#include "lagsim_reference.h"
+
+namespace {
+
+using simhost::Array;
+using Vec = std::vector<double>;
+using Args = std::vector<Array>;
+
+constexpr double lag_Ad = 0.6065306597126334;  // e^-0.5
+constexpr double lag_Bd = 1.0 - lag_Ad;
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+Array rowv(const Vec &v) { return simhost::matrix(1, v.size(), v); }
+
+// The first-order lag of the examples, with the given grid, input, delay and
+// initial state.
+Args lag(const Vec &t, const Vec &u, double tau, double x0 = 0)
+{
+    using simhost::scalar;
+    return {scalar(-1), scalar(1), scalar(lag_Ad), scalar(lag_Bd), scalar(0.5),
+            rowv(u),    rowv(t),   scalar(tau),    scalar(x0)};
+}
+
+simhost::CallResult run(int nlhs, const Args &args)
+{
+    simhost::CallResult r = simhost::call(lagsim::mexFunction, nlhs, args);
+    EXPECT_FALSE(r.stored_beyond_slots);
+    EXPECT_FALSE(r.modified_arguments);
+    EXPECT_FALSE(r.error_after_store);
+    EXPECT_EQ(r.bad_frees, 0u);
+    return r;
+}
+
+struct DelayCase {
+    const char *name;
+    Vec t, u;
+    double tau, x0;
+    Vec X, U;  // X left empty: not checked
+};
+
+TEST(Entry, DelayedExamples)
+{
+    const Vec t5{0, 1, 2, 3, 4}, ones5(5, 1.0);
+    const DelayCase cases[] = {
+        {"no delay", t5, ones5, 0, 0,
+         {0, 0.6321205588285577, 0.8646647167633873, 0.950212931632136, 0.9816843611112658},
+         ones5},
+        {"delay 1.5", t5, ones5, 1.5, 0,
+         {0, 0, 0.3934693402873666, 0.7768698398515701, 0.9179150013761012}, {0, 0, 1, 1, 1}},
+        {"delayed input values", t5, {10, 20, 30, 40, 50}, 1.5, 0, {}, {0, 0, 10, 20, 30}},
+        {"x0, no delay", {0, 1, 2}, {1, 1, 1}, 0, 2, {2, 1.3678794411714423, 1.1353352832366128},
+         {1, 1, 1}},
+        // Below the merge tolerance, but t[0] < tau: sample 0 has no delayed state.
+        {"x0, delay 5e-7", {0, 1, 2}, {1, 1, 1}, 5e-7, 2, {0, 1.3678794411714423, 1.1353352832366128},
+         {0, 1, 1}},
+        {"minus zero is no delay", {0, 1, 2}, {1, 1, 1}, -0.0, 2,
+         {2, 1.3678794411714423, 1.1353352832366128}, {1, 1, 1}},
+    };
+    for (const DelayCase &c : cases) {
+        const simhost::CallResult r = run(2, lag(c.t, c.u, c.tau, c.x0));
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        EXPECT_EQ(r.outputs[0].rows(), 1u) << c.name;
+        if (!c.X.empty()) {
+            EXPECT_EQ(r.outputs[0].values(), c.X) << c.name;
+        }
+        EXPECT_EQ(r.outputs[1].rows(), c.t.size()) << c.name;
+        EXPECT_EQ(r.outputs[1].cols(), 1u) << c.name;
+        EXPECT_EQ(r.outputs[1].values(), c.U) << c.name;
+    }
+}
+
+TEST(Entry, SampleTimesAsRowColumnOrScalar)
+{
+    Args as_row = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
+    Args as_column = as_row;
+    as_column[6] = simhost::column({0, 1, 2, 3, 4});
+    const simhost::CallResult a = run(2, as_row), b = run(2, as_column);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(a.outputs[0].values(), b.outputs[0].values());
+    EXPECT_EQ(a.outputs[1].values(), b.outputs[1].values());
+
+    // Of a matrix with several rows, the first column.
+    Args as_matrix = as_row;
+    as_matrix[6] = simhost::matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9});
+    const simhost::CallResult c = run(2, as_matrix);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.outputs[0].values(), a.outputs[0].values());
+
+    // A 1 x 1 t: N = 1, X is the single column x0.
+    const simhost::CallResult d = run(2, lag({3}, {1}, 0, 2));
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.outputs[0].values(), (Vec{2}));
+    EXPECT_EQ(d.outputs[1].values(), (Vec{1}));
+}
+
+TEST(Entry, OutputSlots)
+{
+    const Args args = lag({0, 1, 2}, {1, 1, 1}, 0.5);
+    for (int nlhs : {0, 1}) {
+        const simhost::CallResult r = run(nlhs, args);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.outputs.size(), 1u);  // U is created only when asked for
+        EXPECT_EQ(r.outputs[0].cols(), 3u);
+    }
+    const simhost::CallResult empty = run(2, lag({}, {}, 0));
+    ASSERT_TRUE(empty.ok) << empty.error;
+    EXPECT_EQ(empty.outputs[0].rows(), 1u);
+    EXPECT_EQ(empty.outputs[0].cols(), 0u);
+    EXPECT_EQ(empty.outputs[1].rows(), 0u);
+    EXPECT_EQ(empty.outputs[1].cols(), 1u);
+}
+
+TEST(Entry, RecurrenceForm)
+{
+    using simhost::scalar;
+    const Args six{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
+    for (int extra : {0, 1, 2, 4}) {  // 6, 7, 8 and 10 arguments: the first six are read
+        Args args = six;
+        for (int i = 0; i < extra; ++i)
+            args.push_back(simhost::make(mxCELL_CLASS, {1, 1}));
+        const simhost::CallResult r = run(1, args);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.outputs[0].values(), (Vec{1.5, 2.5, 3.5})) << args.size() << " arguments";
+        EXPECT_EQ(r.unfreed, 0u);  // the recurrence frees its scratch
+    }
+    Args no_input = six;
+    no_input[4] = simhost::matrix(0, 0);
+    const simhost::CallResult r = run(1, no_input);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.outputs[0].rows(), 1u);
+    EXPECT_EQ(r.outputs[0].cols(), 0u);
+
+    // Two states, layout: z = A1 z + B1 u with A1 = [0 1; 2 0] (host data
+    // 0, 2, 1, 0): from x0 = (1, 3), u = 1, B1 = (1, 0) gives (4, 2); then
+    // z = A2 z + B2 u with A2 = I, B2 = (0, -1) gives (4, 1), and the next
+    // first stage (2, 8).
+    const Args two{simhost::matrix(2, 2, {0, 2, 1, 0}), simhost::column({1, 0}),
+                   simhost::matrix(2, 2, {1, 0, 0, 1}), simhost::row({0, -1}),
+                   rowv({1, 1}), simhost::column({1, 3})};
+    const simhost::CallResult t = run(1, two);
+    ASSERT_TRUE(t.ok) << t.error;
+    EXPECT_EQ(t.outputs[0].values(), (Vec{4, 2, 2, 8}));
+}
+
+// Random delayed calls against the reference: grids of whole and half
+// steps, delays that put the shifted times strictly between samples, so
+// that the merged grid is the sorted union of both.
+TEST(Entry, RandomDelayedCallsMatchTheReference)
+{
+    ref::Random rng(7);
+    for (int trial = 0; trial < 100; ++trial) {
+        const int n = 1 + rng.below(4);
+        const int N = 2 + rng.below(10);
+        const double h = 0.1 * (1 + rng.below(5));
+        Vec A(n * n), B(n), Ad(n * n), Bd(n), x0(n), u(N), t(N);
+        for (int i = 0; i < n * n; ++i) {
+            A[i] = rng.uniform(-1, 1);
+            Ad[i] = rng.uniform(-1, 1);
+        }
+        for (int i = 0; i < n; ++i) {
+            B[i] = rng.uniform(-1, 1);
+            Bd[i] = rng.uniform(-1, 1);
+            x0[i] = rng.uniform(-1, 1);
+        }
+        for (int i = 0; i < N; ++i) {
+            u[i] = rng.uniform(-2, 2);
+            t[i] = 0.5 * i;
+        }
+        const double tau = rng.below(3) == 0 ? 0.0 : 0.25 + 0.5 * rng.below(N - 1);
+        const Args args{simhost::matrix(n, n, A), simhost::matrix(n, 1, B),
+                        simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
+                        simhost::scalar(h), rowv(u), rowv(t), simhost::scalar(tau),
+                        simhost::matrix(n, 1, x0)};
+        const simhost::CallResult r = run(2, args);
+        ASSERT_TRUE(r.ok) << r.error;
+
+        // Reference: merged grid = sorted union of t and t[i] - tau for
+        // t[i] >= tau, input held from the last sample at or before each point.
+        std::vector<std::pair<double, int>> points;  // time, output sample or -1
+        for (int i = 0; i < N; ++i)
+            points.push_back({t[i], -1});
+        if (tau != 0.0)
+            for (int i = 0; i < N; ++i)
+                if (t[i] >= tau)
+                    points.push_back({t[i] - tau, i});
+        std::stable_sort(points.begin(), points.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        // Merged points stop at the last shifted time.
+        while (tau != 0.0 && points.back().second < 0)
+            points.pop_back();
+        Vec tm, um;
+        for (const auto &[time, sample] : points) {
+            int k = 0;
+            while (k + 1 < N && t[k + 1] <= time)
+                ++k;
+            tm.push_back(time);
+            um.push_back(u[k]);
+        }
+        const Vec Xm = ref::propagate(A, B, Ad, Bd, um, h, tm, x0, n);
+        Vec X(n * N, 0.0), U(N, 0.0);
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            const int i = tau == 0.0 ? static_cast<int>(j) : points[j].second;
+            if (i < 0)
+                continue;
+            std::copy(Xm.begin() + j * n, Xm.begin() + (j + 1) * n, X.begin() + i * n);
+            U[i] = um[j];
+        }
+        const Vec gotX = r.outputs[0].values(), gotU = r.outputs[1].values();
+        for (int i = 0; i < n * N; ++i)
+            ASSERT_EQ(ref::bits(gotX[i]), ref::bits(X[i])) << "trial " << trial << " X[" << i << "]";
+        EXPECT_EQ(gotU, U) << "trial " << trial;
+    }
+}
+
+// A malformed call: which argument to replace, with what, and a fragment of
+// the message expected.
+struct Bad {
+    const char *name;
+    int position;  // 1-based; 0 leaves the arguments alone
+    Array value;
+    const char *message;
+    int nlhs = 2;
+};
+
+TEST(Entry, MalformedCallsFailCleanly)
+{
+    using simhost::make;
+    using simhost::scalar;
+    const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
+    const Bad cases[] = {
+        {"single A", 1, make(mxSINGLE_CLASS, {1, 1}), "argument 1 (A) must be a real double array; a single array was given"},
+        {"int32 B", 2, make(mxINT32_CLASS, {1, 1}), "argument 2 (B) must be a real double array; an int32 array"},
+        {"logical Ad", 3, make(mxLOGICAL_CLASS, {1, 1}), "argument 3 (Ad) must be a real double array; a logical array"},
+        {"char Bd", 4, make(mxCHAR_CLASS, {1, 1}), "(Bd) must be a real double array; a char array"},
+        {"complex h", 5, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX), "(h) must be a real double array; a complex double array"},
+        {"sparse u", 6, make(mxDOUBLE_CLASS, {1, 5}, mxREAL, true, 1), "(u) must be a real double array; a sparse double array"},
+        {"cell t", 7, make(mxCELL_CLASS, {1, 5}), "(t) must be a real double array; a cell array"},
+        {"struct tau", 8, make(mxSTRUCT_CLASS, {1, 1}), "(tau) must be a real double array; a struct array"},
+        {"uint8 x0", 9, make(mxUINT8_CLASS, {1, 1}), "(x0) must be a real double array; a uint8 array"},
+        {"A not square", 1, simhost::matrix(1, 2), "argument 1 (A) must be a square state matrix: 1 x 2 given"},
+        {"B too long", 2, rowv({1, 2}), "argument 2 (B) must hold n = 1 values as a row or a column: 1 x 2 given"},
+        {"Ad wrong size", 3, simhost::matrix(2, 2), "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
+        {"Bd empty", 4, simhost::matrix(0, 0), "argument 4 (Bd) must hold n = 1 values"},
+        {"h empty", 5, simhost::matrix(1, 0), "argument 5 (h) must not be empty"},
+        {"u too short", 6, rowv({1, 1, 1, 1}), "argument 6 (u) must hold at least N = 5 values, one per sample time: 1 x 4 given"},
+        {"tau empty", 8, simhost::matrix(0, 1), "argument 8 (tau) must not be empty"},
+        {"x0 too long", 9, simhost::column({0, 0}), "argument 9 (x0) must hold n = 1 values"},
+        {"h zero", 5, scalar(0), "argument 5 (h) must be a positive finite base step: 0 given"},
+        {"h negative", 5, scalar(-0.5), "positive finite base step: -0.5 given"},
+        {"h infinite", 5, scalar(inf), "positive finite base step: inf given"},
+        {"h NaN", 5, scalar(nan), "positive finite base step: nan given"},
+        {"t decreasing", 7, rowv({0, 1, 3, 2.5, 4}), "argument 7 (t) must be finite and non-decreasing: t(4) = 2.5 follows t(3) = 3"},
+        {"t NaN", 7, rowv({0, 1, nan, 3, 4}), "argument 7 (t) must be finite and non-decreasing: t(3) = nan"},
+        {"t infinite", 7, rowv({0, 1, 2, 3, inf}), "t(5) = inf"},
+        {"tau negative", 8, scalar(-1), "argument 8 (tau) must not be negative: -1 given"},
+        {"tau too large", 8, scalar(4.5), "Time delay is too large"},
+        {"tau NaN", 8, scalar(nan), "Time delay is too large"},
+        {"tau infinite", 8, scalar(inf), "Time delay is too large"},
+        {"grid starts late", 7, rowv({1, 2, 3, 4, 5}), "argument 7 (t) must start no later than the first delayed time: t(2) - tau = 0.5 comes before t(1) = 1"},
+        {"h too small", 5, scalar(1e-9), "argument 5 (h) = 1e-09 is too small: the longest interval needs"},
+        {"h far too small", 5, scalar(1e-300), "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"},
+        {"three outputs", 0, Array(), "at most two outputs (X, U) can be requested: 3 requested", 3},
+    };
+    for (const Bad &c : cases) {
+        Args args = good;
+        if (c.position > 0)
+            args[c.position - 1] = c.value;
+        const simhost::CallResult r = run(c.nlhs, args);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.message), std::string::npos)
+            << c.name << ": got \"" << r.error << "\"";
+    }
+    for (int count : {0, 1, 5}) {
+        const simhost::CallResult r = run(1, Args(good.begin(), good.begin() + count));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, "
+                               "B1, A2, B2, u, x0): " + std::to_string(count) + " given"),
+                  std::string::npos)
+            << r.error;
+    }
+}
+
+TEST(Entry, MalformedRecurrenceCallsFailCleanly)
+{
+    using simhost::scalar;
+    const Args good{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
+    const Bad cases[] = {
+        {"A1 not square", 1, simhost::matrix(2, 3), "argument 1 (A1) must be a square state matrix: 2 x 3 given"},
+        {"B1 wrong length", 2, rowv({1, 2}), "argument 2 (B1) must hold n = 1 values"},
+        {"A2 wrong size", 3, simhost::matrix(2, 2), "argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given"},
+        {"B2 matrix", 4, simhost::matrix(2, 2), "argument 4 (B2) must hold n = 1 values"},
+        {"single u", 5, simhost::make(mxSINGLE_CLASS, {1, 3}), "argument 5 (u) must be a real double array; a single array"},
+        {"x0 wrong length", 6, simhost::matrix(0, 0), "argument 6 (x0) must hold n = 1 values"},
+    };
+    for (const Bad &c : cases) {
+        Args args = good;
+        args[c.position - 1] = c.value;
+        const simhost::CallResult r = run(1, args);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.message), std::string::npos)
+            << c.name << ": got \"" << r.error << "\"";
+    }
+}
+
+TEST(Entry, MergedGridSteppingBackIsRefused)
+{
+    // t(2) = 1 + 8e-7 coincides with the shifted time 1 of t(3) = 2, and the
+    // shifted time 1 + 2e-7 of t(4) follows it: the merged grid steps back by
+    // 6e-7, which a base step of 1e-7 would turn into a negative step count.
+    using simhost::scalar;
+    Args args = lag({0, 1 + 8e-7, 2, 2 + 2e-7}, {1, 1, 1, 1}, 1.0);
+    args[4] = scalar(1e-7);
+    const simhost::CallResult r = run(2, args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("argument 5 (h) = 1e-07 is too small for this delay"),
+              std::string::npos)
+        << r.error;
+    // With h above the tolerance the backward step is a short Euler step.
+    args[4] = scalar(0.5);
+    EXPECT_TRUE(run(2, args).ok);
+}
+
+}  // namespace
