@@ -42,7 +42,7 @@ test-flavors:
 	done
 
 demo: build
-	$(OCTAVE) --eval "addpath('$(BUILD)/mex'); run('examples/demo.m')"
+	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/demo.m')"
 
 clean:
 	rm -rf $(BUILD)
