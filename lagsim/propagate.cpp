@@ -20,6 +20,23 @@ void gupdate_1(double *dst, const double *Ad, const double *src, const double *B
     matsum(dst, scratch, Bd, n, 1);
 }
 
+void build_tables(double *F, double *G, const double *Ad, const double *Bd, int n, int kmax,
+                  double *scratch)
+{
+    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+    if (kmax >= 1) {
+        matcopy(F + nn, Ad, n, n);
+        matcopy(G + n, Bd, n, 1);
+    }
+    for (int k = 1; k < kmax; ++k) {
+        fupdate_12(F + (k + 1) * nn, Ad, F + k * nn, n, scratch);
+        gupdate_1(G + static_cast<std::ptrdiff_t>(k + 1) * n, Ad,
+                  G + static_cast<std::ptrdiff_t>(k) * n, Bd, n, scratch);
+    }
+    eye(F, n);
+    matscalprod(G, G, n, 1, 0.0);
+}
+
 void rk4(double *X, const double *A, const double *B, const double *Ad, const double *Bd,
          const double *u, double h, const double *t, const double *x0, int n, int N)
 {
@@ -50,17 +67,7 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
     double *d = static_cast<double *>(mxCalloc(n, sizeof(double)));  // scaled derivative
     double *scratch = static_cast<double *>(mxCalloc(20 * nn, sizeof(double)));
 
-    if (kmax >= 1) {
-        matcopy(F + nn, Ad, n, n);
-        matcopy(G + n, Bd, n, 1);
-    }
-    for (int k = 1; k < kmax; ++k) {
-        fupdate_12(F + (k + 1) * nn, Ad, F + k * nn, n, scratch);
-        gupdate_1(G + static_cast<std::ptrdiff_t>(k + 1) * n, Ad,
-                  G + static_cast<std::ptrdiff_t>(k) * n, Bd, n, scratch);
-    }
-    eye(F, n);
-    matscalprod(G, G, n, 1, 0.0);
+    build_tables(F, G, Ad, Bd, n, kmax, scratch);
 
     matcopy(X, x0, n, 1);
     for (int i = 0; i + 1 < N; ++i) {
