@@ -1,0 +1,155 @@
+// Entry point of odesim: the six shape tests with their fixed messages, in
+// their fixed order; then the checks that keep a call from reading anything
+// but real double data or indexing past 32-bit offsets; then the output, the
+// working vectors and the sweep.
+//
+// Nothing is read through mxGetPr, created or allocated before every check
+// has passed, and a call that passes them gives exactly the results of the
+// unchecked algorithm.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "host/checks.h"
+#include "odesim/odesim.h"
+
+namespace odesim {
+namespace {
+
+using hostcheck::fail;
+
+enum { argA, argB, argC, argD, argU, argT, argX0, argMethod };
+constexpr const char *names[8] = {"A", "B", "C", "D", "u", "t", "x0", "method"};
+
+// Elements the kernel can address with its 32-bit column offsets.
+constexpr std::uint64_t max_elements = 0xFFFFFFFFu;
+
+// Row and column counts as the shape tests compare them: narrowed to int.
+int narrow(std::size_t count) { return static_cast<int>(count); }
+
+bool addressable(int position, int rows, int cols)
+{
+    const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    if (elements <= max_elements)
+        return true;
+    return fail("argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
+                position + 1, names[position], rows, cols,
+                static_cast<unsigned long long>(elements),
+                static_cast<unsigned long long>(max_elements));
+}
+
+// The method's value truncated toward zero decides: 0 selects zoh, anything
+// else foh. NaN and values beyond the int range have no conversion; they
+// select foh like every other value of magnitude 1 or more.
+int method_of(double value)
+{
+    if (std::isnan(value))
+        return 1;
+    return value > -1.0 && value < 1.0 ? 0 : 1;
+}
+
+double *take(int count)
+{
+    return static_cast<double *>(mxCalloc(static_cast<std::size_t>(count), sizeof(double)));
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+    if (nlhs > 2) {
+        mexErrMsgTxt("Too many output arguments.");
+        return;
+    }
+    if (nrhs < 7) {
+        mexErrMsgTxt("Too few input arguments.");
+        return;
+    }
+    // Only the shape of the method is tested here; its value is read once
+    // the checks below have shown it to be a real double.
+    const int checked = nrhs >= 8 ? 8 : 7;
+    if (checked == 8 && (narrow(mxGetM(prhs[argMethod])) != 1 ||
+                         narrow(mxGetN(prhs[argMethod])) != 1)) {
+        mexErrMsgTxt("Argument method must be scalar, equal to 0 for zoh interpolation, "
+                     "different from 0 for foh interpolation .");
+        return;
+    }
+
+    int rows[7], cols[7];
+    for (int i = 0; i < 7; ++i) {
+        rows[i] = narrow(mxGetM(prhs[i]));
+        cols[i] = narrow(mxGetN(prhs[i]));
+    }
+    const int n = cols[argA], m = cols[argU], p = rows[argC], L = rows[argU];
+    if (rows[argA] != n || rows[argB] != n || cols[argB] != m || rows[argD] != p ||
+        cols[argC] != n || cols[argD] != m) {
+        mexErrMsgTxt("Wrong state-space representation.");
+        return;
+    }
+    if (rows[argX0] != 1 || cols[argX0] != n) {
+        mexErrMsgTxt("Wrong initial conditions vector dimentions.");
+        return;
+    }
+    if (rows[argT] != L || cols[argT] != 1) {
+        mexErrMsgTxt("Wrong sampling-time vector dimensions.");
+        return;
+    }
+
+    // Our own checks. Each argument read as doubles must be one, and its
+    // counts must be the host's own, not wrapped by the narrowing above.
+    for (int i = 0; i < checked; ++i) {
+        int r = 0, c = 0;
+        if (!hostcheck::real_double(prhs[i], i + 1, names[i]) ||
+            !hostcheck::counts(prhs[i], i + 1, names[i], &r, &c))
+            return;
+    }
+    // Every matrix the kernel indexes must fit its 32-bit column offsets.
+    if (!addressable(argA, n, n) || !addressable(argB, n, m) || !addressable(argC, p, n) ||
+        !addressable(argD, p, m) || !addressable(argU, L, m))
+        return;
+    if (static_cast<std::uint64_t>(L) * static_cast<std::uint64_t>(p) > max_elements) {
+        fail("the output y would be too large: %d x %d (rows of u by rows of C) = %llu elements, "
+             "at most %llu",
+             L, p, static_cast<unsigned long long>(static_cast<std::uint64_t>(L) * p),
+             static_cast<unsigned long long>(max_elements));
+        return;
+    }
+    const int method = checked == 8 ? method_of(mxGetPr(prhs[argMethod])[0]) : 0;
+
+    const double *A = mxGetPr(prhs[argA]);
+    const double *B = mxGetPr(prhs[argB]);
+    const double *C = mxGetPr(prhs[argC]);
+    const double *D = mxGetPr(prhs[argD]);
+    const double *u = mxGetPr(prhs[argU]);
+    const double *t = mxGetPr(prhs[argT]);
+    const double *x0 = mxGetPr(prhs[argX0]);
+
+    // y is stored for every accepted nlhs, 0 included; a second output is
+    // never created.
+    const mwSize dims[2] = {static_cast<mwSize>(L), static_cast<mwSize>(p)};
+    plhs[0] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+    double *y = mxGetPr(plhs[0]);
+
+    // The working vectors are left to the host, which reclaims them when the
+    // call ends.
+    rkwork work;
+    work.u0 = take(m);
+    work.umid = take(m);
+    work.u1 = take(m);
+    work.x = take(n);
+    work.xi = take(n);
+    work.Ax = take(n);
+    work.Bu = take(n);
+    work.k1 = take(n);
+    work.k2 = take(n);
+    work.k3 = take(n);
+    work.k4 = take(n);
+    work.ksum = take(n);
+    work.Cx = take(p);
+    work.Du = take(p);
+    work.yrow = take(p);
+
+    rksweep(A, B, C, D, u, t, x0, n, m, p, L, method, y, work);
+}
+
+}  // namespace odesim

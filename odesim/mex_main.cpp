@@ -1,0 +1,5 @@
+// The plug-in's two exports.
+#include "host/mex_exports.h"
+#include "odesim/odesim.h"
+
+LTISIM_MEX_EXPORTS(odesim::mexFunction)

@@ -1,0 +1,264 @@
+// The plug-in's entry point through the standalone host: results and output
+// slots, the six fixed messages and their precedence, the method's value,
+// and the checks that keep a bad call from reading or writing outside what
+// it was given.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/standalone.h"
+#include "odesim/odesim.h"
+#include "odesim_reference.h"
+
+namespace {
+
+using simhost::Array;
+using Vec = std::vector<double>;
+using Args = std::vector<Array>;
+
+const char *const too_many = "Too many output arguments.";
+const char *const too_few = "Too few input arguments.";
+const char *const bad_method =
+    "Argument method must be scalar, equal to 0 for zoh interpolation, different from 0 for foh "
+    "interpolation .";
+const char *const bad_system = "Wrong state-space representation.";
+const char *const bad_x0 = "Wrong initial conditions vector dimentions.";
+const char *const bad_t = "Wrong sampling-time vector dimensions.";
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+simhost::CallResult run(int nlhs, const Args &args)
+{
+    simhost::CallResult r = simhost::call(odesim::mexFunction, nlhs, args);
+    EXPECT_FALSE(r.stored_beyond_slots);
+    EXPECT_FALSE(r.modified_arguments);
+    EXPECT_FALSE(r.error_after_store);
+    EXPECT_EQ(r.bad_frees, 0u);
+    if (!r.ok) {
+        EXPECT_EQ(r.unfreed, 0u) << "allocated before failing: " << r.error;
+    }
+    return r;
+}
+
+Args arguments(const oref::System &s)
+{
+    return {simhost::matrix(s.n, s.n, s.A), simhost::matrix(s.n, s.m, s.B),
+            simhost::matrix(s.p, s.n, s.C), simhost::matrix(s.p, s.m, s.D),
+            simhost::matrix(s.L, s.m, s.u), simhost::matrix(s.L, 1, s.t),
+            simhost::matrix(1, s.n, s.x0)};
+}
+
+// x' = u, y = x over t = 0, 1, 2 with u = 0, 2, 4: zoh gives 0, 0, 2, foh 0, 1, 4.
+Args integrator()
+{
+    using simhost::scalar;
+    return {scalar(0), scalar(1), scalar(1), scalar(0), simhost::column({0, 2, 4}),
+            simhost::column({0, 1, 2}), scalar(0)};
+}
+const Vec integrator_zoh{0, 0, 2}, integrator_foh{0, 1, 4};
+
+Args with(Args args, int position, Array value)
+{
+    if (position > static_cast<int>(args.size()))
+        args.resize(position);
+    args[position - 1] = std::move(value);
+    return args;
+}
+
+TEST(Entry, RandomCallsMatchTheReference)
+{
+    oref::Random rng(99);
+    for (int trial = 0; trial < 150; ++trial) {
+        const oref::System s = oref::random_system(rng, 4, 6);
+        const bool foh = trial % 2 == 1;
+        Args args = arguments(s);
+        if (foh || trial % 4 == 0)
+            args.push_back(simhost::scalar(foh ? 1 : 0));
+        const simhost::CallResult r = run(1, args);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.outputs[0].rows(), static_cast<std::size_t>(s.L));
+        ASSERT_EQ(r.outputs[0].cols(), static_cast<std::size_t>(s.p));
+        const Vec got = r.outputs[0].values(), want = oref::simulate(s, foh);
+        for (std::size_t e = 0; e < want.size(); ++e)
+            ASSERT_EQ(oref::bits(got[e]), oref::bits(want[e])) << "trial " << trial << " y[" << e << "]";
+    }
+}
+
+TEST(Entry, OutputSlots)
+{
+    for (int nlhs : {0, 1, 2}) {
+        const simhost::CallResult r = run(nlhs, integrator());
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.outputs[0].values(), integrator_zoh) << nlhs << " outputs";
+        if (nlhs == 2) {
+            EXPECT_FALSE(r.outputs[1]);  // the second slot is never filled
+        }
+    }
+}
+
+TEST(Entry, MethodValueTruncatesTowardZero)
+{
+    const struct {
+        double method;
+        const Vec &expected;
+    } cases[] = {
+        {0, integrator_zoh},    {-0.0, integrator_zoh}, {0.5, integrator_zoh},
+        {-0.9, integrator_zoh}, {1, integrator_foh},    {-1, integrator_foh},
+        {2.5, integrator_foh},  {-3, integrator_foh},   {1e300, integrator_foh},
+        {-inf, integrator_foh}, {nan, integrator_foh},
+    };
+    for (const auto &c : cases) {
+        const simhost::CallResult r = run(1, with(integrator(), 8, simhost::scalar(c.method)));
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.outputs[0].values(), c.expected) << "method " << c.method;
+    }
+    // Arguments after the eighth are ignored, whatever they are.
+    Args nine = with(integrator(), 8, simhost::scalar(1));
+    nine.push_back(simhost::make(mxCELL_CLASS, {2, 2}));
+    nine.push_back(simhost::make(mxCHAR_CLASS, {1, 3}));
+    const simhost::CallResult r = run(1, nine);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.outputs[0].values(), integrator_foh);
+}
+
+TEST(Entry, EmptyShapes)
+{
+    // n = 0: A 0 x 0, B 0 x 1, C 2 x 0, x0 1 x 0; each row of y is D u_i.
+    const Args stateless{simhost::matrix(0, 0), simhost::matrix(0, 1), simhost::matrix(2, 0),
+                         simhost::column({2, -1}), simhost::column({1, 3}),
+                         simhost::column({0, 1}), simhost::matrix(1, 0)};
+    simhost::CallResult r = run(1, stateless);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.outputs[0].rows(), 2u);
+    EXPECT_EQ(r.outputs[0].values(), (Vec{2, 6, -1, -3}));
+
+    // L = 0: u 0 x 1 and t 0 x 1 give a 0 x p y.
+    Args none = integrator();
+    none[4] = simhost::matrix(0, 1);
+    none[5] = simhost::matrix(0, 1);
+    r = run(1, none);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.outputs[0].rows(), 0u);
+    EXPECT_EQ(r.outputs[0].cols(), 1u);
+
+    // 1 x 1 x0 and 1 x 1 t, one sample: C x0 + D u_0.
+    Args one = integrator();
+    one[3] = simhost::scalar(2);
+    one[4] = simhost::scalar(5);
+    one[5] = simhost::scalar(9);
+    one[6] = simhost::scalar(1);
+    r = run(1, one);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.outputs[0].values(), (Vec{11}));
+}
+
+// A malformed call: the arguments, the outputs requested, and the message
+// expected (whole for the fixed messages, a fragment for our own).
+struct Bad {
+    const char *name;
+    Args args;
+    const char *message;
+    int nlhs = 1;
+};
+
+void expect_failures(const std::vector<Bad> &cases)
+{
+    for (const Bad &c : cases) {
+        const simhost::CallResult r = run(c.nlhs, c.args);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.message), std::string::npos)
+            << c.name << ": got \"" << r.error << "\"";
+    }
+}
+
+TEST(Entry, FixedMessagesInTheirOrder)
+{
+    using simhost::matrix;
+    const Args good = integrator();
+    const Args first2(good.begin(), good.begin() + 2), first6(good.begin(), good.begin() + 6);
+    // Two states, two inputs, three outputs, four samples, all consistent.
+    const Args big{matrix(2, 2), matrix(2, 2), matrix(3, 2), matrix(3, 2),
+                   matrix(4, 2), matrix(4, 1), matrix(1, 2)};
+    const Array empty = matrix(0, 0), pair = simhost::row({0, 1});
+    const std::vector<Bad> cases = {
+        {"three outputs", good, too_many, 3},
+        {"three outputs, two arguments", first2, too_many, 3},
+        {"no arguments", {}, too_few},
+        {"six arguments", first6, too_few},
+        {"empty method", with(good, 8, empty), bad_method},
+        {"1 x 2 method", with(good, 8, pair), bad_method},
+        {"2 x 1 method", with(good, 8, simhost::column({0, 1})), bad_method},
+        {"empty method, all else wrong", with(with(with(big, 1, matrix(3, 2)), 7, matrix(5, 1)), 8, empty), bad_method},
+        {"1 x 2 method, bad t", with(with(good, 6, simhost::row({0, 1, 2})), 8, pair), bad_method},
+        {"A not square", with(big, 1, matrix(3, 2)), bad_system},
+        {"B rows", with(big, 2, matrix(3, 2)), bad_system},
+        {"B columns", with(big, 2, matrix(2, 3)), bad_system},
+        {"C columns", with(big, 3, matrix(3, 3)), bad_system},
+        {"D rows", with(big, 4, matrix(2, 2)), bad_system},
+        {"D columns", with(big, 4, matrix(3, 1)), bad_system},
+        {"u columns", with(big, 5, matrix(4, 1)), bad_system},
+        {"system before x0 and t", with(with(with(big, 4, matrix(3, 1)), 7, matrix(2, 1)), 6, matrix(1, 4)), bad_system},
+        {"x0 a column", with(big, 7, matrix(2, 1)), bad_x0},
+        {"x0 too long", with(big, 7, matrix(1, 3)), bad_x0},
+        {"x0 before t", with(with(big, 7, matrix(2, 1)), 6, matrix(1, 4)), bad_x0},
+        {"t a row", with(big, 6, matrix(1, 4)), bad_t},
+        {"t too short", with(big, 6, matrix(3, 1)), bad_t},
+        {"t two columns", with(big, 6, matrix(4, 2)), bad_t},
+    };
+    expect_failures(cases);
+    for (const Bad &c : cases) {
+        const simhost::CallResult r = run(c.nlhs, c.args);
+        EXPECT_EQ(r.error, c.message) << c.name;  // word for word, nothing added
+    }
+}
+
+TEST(Entry, MalformedArgumentsFailCleanly)
+{
+    using simhost::make;
+    const Args good = integrator();
+    const Args foh = with(good, 8, simhost::scalar(1));
+    const std::vector<Bad> cases = {
+        {"single A", with(good, 1, make(mxSINGLE_CLASS, {1, 1})), "argument 1 (A) must be a real double array; a single array was given"},
+        {"int32 B", with(good, 2, make(mxINT32_CLASS, {1, 1})), "argument 2 (B) must be a real double array; an int32 array was given"},
+        {"logical C", with(good, 3, make(mxLOGICAL_CLASS, {1, 1})), "argument 3 (C) must be a real double array; a logical array"},
+        {"char D", with(good, 4, make(mxCHAR_CLASS, {1, 1})), "argument 4 (D) must be a real double array; a char array"},
+        {"complex u", with(good, 5, make(mxDOUBLE_CLASS, {3, 1}, mxCOMPLEX)), "argument 5 (u) must be a real double array; a complex double array"},
+        {"sparse t", with(good, 6, make(mxDOUBLE_CLASS, {3, 1}, mxREAL, true, 1)), "argument 6 (t) must be a real double array; a sparse double array"},
+        {"cell x0", with(good, 7, make(mxCELL_CLASS, {1, 1})), "argument 7 (x0) must be a real double array; a cell array"},
+        {"logical method", with(good, 8, make(mxLOGICAL_CLASS, {1, 1})), "argument 8 (method) must be a real double array; a logical array"},
+        {"int8 method", with(good, 8, make(mxINT8_CLASS, {1, 1})), "argument 8 (method) must be a real double array; an int8 array"},
+        {"struct method", with(good, 8, make(mxSTRUCT_CLASS, {1, 1})), "argument 8 (method) must be a real double array; a struct array"},
+        {"complex method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX)), "(method) must be a real double array; a complex double array"},
+        {"sparse method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxREAL, true, 0)), "(method) must be a real double array; a sparse double array"},
+        {"uint16 u, foh", with(foh, 5, make(mxUINT16_CLASS, {3, 1})), "argument 5 (u) must be a real double array; a uint16 array"},
+        // The fixed messages come first: a wrong class does not hide them.
+        {"int8 method, bad system", with(with(good, 8, make(mxINT8_CLASS, {1, 1})), 2, simhost::row({1, 1})), bad_system},
+        {"single A, wrong shape", with(good, 1, make(mxSINGLE_CLASS, {1, 2})), bad_system},
+        {"cell method 1 x 2", with(good, 8, make(mxCELL_CLASS, {1, 2})), bad_method},
+    };
+    expect_failures(cases);
+}
+
+TEST(Entry, CountsBeyondTheOffsetsAreRefused)
+{
+    using simhost::matrix;
+    // 3e9 columns narrow to a negative int that B, D and u agree on, so the
+    // fixed tests pass; the empty arrays hold no data.
+    const std::size_t wide = 3000000000u;
+    const Args narrowed{matrix(0, 0), matrix(0, wide), matrix(0, 0), matrix(0, wide),
+                        matrix(0, wide), matrix(0, 1), matrix(1, 0)};
+    // 65536 samples and 65536 outputs: y would have 2^32 elements, one more
+    // than 32-bit offsets reach, although every argument is small.
+    const std::size_t k = 65536;
+    const Args tall{matrix(0, 0), matrix(0, 0), matrix(k, 0), matrix(k, 0),
+                    matrix(k, 0), matrix(k, 1), matrix(1, 0)};
+    expect_failures({
+        {"3e9 inputs", narrowed, "argument 2 (B) is too large: 0 x 3000000000 given, at most 2147483647 rows and 2147483647 columns"},
+        {"y too large", tall, "the output y would be too large: 65536 x 65536 (rows of u by rows of C) = 4294967296 elements, at most 4294967295"},
+    });
+}
+
+}  // namespace
