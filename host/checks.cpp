@@ -44,9 +44,10 @@ bool counts(const mxArray *array, int position, const char *name, int *rows, int
     const std::size_t m = mxGetM(array);
     const std::size_t n = mxGetN(array);
     if (m > static_cast<std::size_t>(INT_MAX) || n > static_cast<std::size_t>(INT_MAX))
-        return fail("argument %d (%s) is too large: %zu x %zu given, at most %d rows and %d "
+        return fail("argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d "
                     "columns",
-                    position, name, m, n, INT_MAX, INT_MAX);
+                    position, name, static_cast<unsigned long long>(m),
+                    static_cast<unsigned long long>(n), INT_MAX, INT_MAX);
     *rows = static_cast<int>(m);
     *cols = static_cast<int>(n);
     return true;

@@ -252,6 +252,7 @@ TEST(Entry, MalformedCallsFailCleanly)
         {"cell t", 7, make(mxCELL_CLASS, {1, 5}), "(t) must be a real double array; a cell array"},
         {"struct tau", 8, make(mxSTRUCT_CLASS, {1, 1}), "(tau) must be a real double array; a struct array"},
         {"uint8 x0", 9, make(mxUINT8_CLASS, {1, 1}), "(x0) must be a real double array; a uint8 array"},
+        {"t too many rows", 7, make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0}), "argument 7 (t) is too large: 2147483648 x 0 given, at most 2147483647 rows"},
         {"A not square", 1, simhost::matrix(1, 2), "argument 1 (A) must be a square state matrix: 1 x 2 given"},
         {"B too long", 2, rowv({1, 2}), "argument 2 (B) must hold n = 1 values as a row or a column: 1 x 2 given"},
         {"Ad wrong size", 3, simhost::matrix(2, 2), "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
