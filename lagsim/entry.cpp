@@ -90,6 +90,10 @@ bool nonempty(const Arg &a)
 bool samples(const Arg &a, int *N)
 {
     *N = a.rows == 1 ? a.cols : a.rows;
+    if (a.numel() < *N)  // several rows and no column
+        return fail("argument %d (%s) must hold its samples as a row, a column or the first "
+                    "column of a matrix: %d x %d given",
+                    a.position, a.name, a.rows, a.cols);
     if (*N <= INT_MAX / 2)
         return true;
     return fail("argument %d (%s) has too many samples: %d, at most %d", a.position, a.name, *N,

@@ -253,6 +253,7 @@ TEST(Entry, MalformedCallsFailCleanly)
         {"struct tau", 8, make(mxSTRUCT_CLASS, {1, 1}), "(tau) must be a real double array; a struct array"},
         {"uint8 x0", 9, make(mxUINT8_CLASS, {1, 1}), "(x0) must be a real double array; a uint8 array"},
         {"t too many rows", 7, make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0}), "argument 7 (t) is too large: 2147483648 x 0 given, at most 2147483647 rows"},
+        {"t without columns", 7, simhost::matrix(5, 0), "argument 7 (t) must hold its samples as a row, a column or the first column of a matrix: 5 x 0 given"},
         {"A not square", 1, simhost::matrix(1, 2), "argument 1 (A) must be a square state matrix: 1 x 2 given"},
         {"B too long", 2, rowv({1, 2}), "argument 2 (B) must hold n = 1 values as a row or a column: 1 x 2 given"},
         {"Ad wrong size", 3, simhost::matrix(2, 2), "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
@@ -306,6 +307,7 @@ TEST(Entry, MalformedRecurrenceCallsFailCleanly)
         {"A2 wrong size", 3, simhost::matrix(2, 2), "argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given"},
         {"B2 matrix", 4, simhost::matrix(2, 2), "argument 4 (B2) must hold n = 1 values"},
         {"single u", 5, simhost::make(mxSINGLE_CLASS, {1, 3}), "argument 5 (u) must be a real double array; a single array"},
+        {"u without columns", 5, simhost::matrix(3, 0), "argument 5 (u) must hold its samples as a row, a column or the first column of a matrix: 3 x 0 given"},
         {"x0 wrong length", 6, simhost::matrix(0, 0), "argument 6 (x0) must hold n = 1 values"},
     };
     for (const Bad &c : cases) {

@@ -98,6 +98,7 @@
 %!   5, [],                  "argument 5 (h) must not be empty (its first element is used): 0 x 0 given"
 %!   6, ones(1, 4),          "argument 6 (u) must hold at least N = 5 values, one per sample time: 1 x 4 given"
 %!   8, zeros(0, 1),         "argument 8 (tau) must not be empty (its first element is used): 0 x 1 given"
+%!   7, zeros(5, 0),         "argument 7 (t) must hold its samples as a row, a column or the first column of a matrix: 5 x 0 given"
 %!   9, [0; 0],              "argument 9 (x0) must hold n = 1 values as a row or a column: 2 x 1 given"
 %!   5, 0,                   "argument 5 (h) must be a positive finite base step: 0 given"
 %!   5, -0.5,                "argument 5 (h) must be a positive finite base step: -0.5 given"
