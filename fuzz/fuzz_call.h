@@ -1,0 +1,144 @@
+// Turns arbitrary bytes into a call of a plug-in's entry point through the
+// standalone host, and checks that the call behaved: no store into a slot the
+// host did not provide, no write into an argument, no free of foreign memory,
+// no error after an output was stored, outputs of the promised shapes.
+// Reads and writes outside an argument's data are left to AddressSanitizer:
+// every data block of the standalone host has its exact size.
+//
+// A call is either built from nothing (count, classes, shapes and values all
+// drawn from the bytes) or from a valid template of the module whose
+// arguments the bytes then mutate one by one, so that the deep paths of a
+// valid call are reached as often as the checks.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "host/standalone.h"
+
+namespace fuzzcall {
+
+// Sequential reader of the fuzzer's bytes; past the end it reads zeros.
+class Bytes {
+public:
+    Bytes(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    bool empty() const { return pos_ >= size_; }
+    // A value below n (n > 0).
+    unsigned below(unsigned n) { return byte() % n; }
+
+    // A double that is often a special value: signed zeros, infinities, NaN,
+    // the extremes, values around the merge tolerance and the int range.
+    double value()
+    {
+        static constexpr double specials[] = {
+            0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 0.1, 0.25, 3.0, 10.0,
+            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::quiet_NaN(), 1e-300, 1e300, -1e300,
+            std::numeric_limits<double>::denorm_min(), 1e-6, 5e-7, 2e-6, 1e-7, 1e-9,
+            2147483647.0, 2147483648.0, -2147483649.0, 4294967296.0, 0.9999999, 1e-16};
+        constexpr unsigned count = sizeof specials / sizeof specials[0];
+        const unsigned pick = byte();
+        if (pick < count * 4)
+            return specials[pick % count];
+        if (pick < 240)
+            return (static_cast<int>(byte()) - 128) / 8.0;  // small grid-friendly values
+        double raw = 0.0;
+        unsigned char b[8];
+        for (unsigned char &c : b)
+            c = byte();
+        std::memcpy(&raw, b, sizeof raw);
+        return raw;
+    }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// A small count, now and then 0 or one past the usual sizes.
+inline std::size_t count(Bytes &in)
+{
+    const unsigned b = in.byte();
+    return b < 200 ? b % 5 : b % 12;
+}
+
+// An argument of any class and shape, values drawn from the bytes.
+inline simhost::Array any_array(Bytes &in)
+{
+    const unsigned kind = in.below(20);
+    const std::size_t rows = count(in), cols = count(in);
+    switch (kind) {
+    case 0: return simhost::make(mxSINGLE_CLASS, {rows, cols});
+    case 1: return simhost::make(mxINT32_CLASS, {rows, cols});
+    case 2: return simhost::make(mxLOGICAL_CLASS, {rows, cols});
+    case 3: return simhost::make(mxCHAR_CLASS, {rows, cols});
+    case 4: return simhost::make(mxUINT8_CLASS, {rows, cols});
+    case 5: return simhost::make(mxDOUBLE_CLASS, {rows, cols}, mxCOMPLEX);
+    case 6: return simhost::make(mxDOUBLE_CLASS, {rows + 4, cols + 4}, mxREAL, true, 1);
+    case 7: return simhost::make(mxCELL_CLASS, {rows, cols});
+    case 8: return simhost::make(mxSTRUCT_CLASS, {1, 1});
+    case 9: return simhost::make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0});  // too many rows
+    case 10: return simhost::make(mxDOUBLE_CLASS, {rows, cols, 2});           // three dimensions
+    default: {
+        simhost::Array a = simhost::matrix(rows, cols);
+        for (std::size_t i = 0; i < rows * cols; ++i)
+            a.data()[i] = in.value();
+        return a;
+    }
+    }
+}
+
+// Replaces some arguments of a valid template: a value, a shape, a class.
+inline void mutate(Bytes &in, std::vector<simhost::Array> &args)
+{
+    const unsigned edits = in.below(4);
+    for (unsigned e = 0; e < edits && !args.empty(); ++e) {
+        simhost::Array &a = args[in.below(static_cast<unsigned>(args.size()))];
+        const unsigned how = in.below(4);
+        if (how == 0 || !mxIsDouble(a.get()) || mxIsSparse(a.get()) || a.numel() == 0) {
+            a = any_array(in);
+        } else {
+            // Keep the shape, change some values.
+            const unsigned changes = 1 + in.below(3);
+            for (unsigned c = 0; c < changes; ++c)
+                a.data()[in.below(static_cast<unsigned>(a.numel()))] = in.value();
+        }
+    }
+}
+
+[[noreturn]] inline void fault(const char *what)
+{
+    std::fprintf(stderr, "fuzz fault: %s\n", what);
+    std::abort();
+}
+
+// Calls entry and checks what any call must respect. Returns the result
+// for checks of the module's own.
+inline simhost::CallResult checked_call(simhost::MexFunction entry, int nlhs,
+                                        const std::vector<simhost::Array> &args)
+{
+    simhost::CallResult r = simhost::call(entry, nlhs, args);
+    if (r.stored_beyond_slots)
+        fault("stored an output into a slot the host did not provide");
+    if (r.modified_arguments)
+        fault("wrote into an argument");
+    if (r.bad_frees != 0)
+        fault("freed memory it did not obtain");
+    if (r.error_after_store)
+        fault("raised an error after storing an output");
+    if (!r.ok && r.error.empty())
+        fault("raised an empty error message");
+    if (r.ok && !r.outputs[0])
+        fault("returned without storing the first output");
+    return r;
+}
+
+}  // namespace fuzzcall
