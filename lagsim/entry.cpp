@@ -19,7 +19,7 @@ using hostcheck::fail;
 // Largest order whose n x n matrices the kernel can index in int.
 constexpr int max_states = 46340;
 // Memory the tables of powers of Ad and of input vectors may take in one call.
-constexpr double max_table_bytes = 2147483648.0;  // 2 GiB
+constexpr double max_table_bytes = 268435456.0;  // 256 MiB
 
 struct Arg {
     const mxArray *array = nullptr;
