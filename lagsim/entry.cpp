@@ -18,7 +18,10 @@ using hostcheck::fail;
 
 // Largest order whose n x n matrices the kernel can index in int.
 constexpr int max_states = 46340;
-// Memory the tables of powers of Ad and of input vectors may take in one call.
+// Whole base steps one interval may take, and memory the tables of powers of
+// Ad and of input vectors may take in one call: what a call can plausibly
+// need, far below what would exhaust the host.
+constexpr double max_steps = 16777216.0;         // 2^24
 constexpr double max_table_bytes = 268435456.0;  // 256 MiB
 
 struct Arg {
@@ -105,52 +108,57 @@ bool sample_times(const Arg &t, int N)
     const double *v = t.data();
     char now[32], before[32];
     for (int i = 0; i < N; ++i) {
+        const bool finite = v[i] >= -DBL_MAX && v[i] <= DBL_MAX;
+        if (finite && (i == 0 || v[i] >= v[i - 1]))
+            continue;
         hostcheck::number(v[i], now, sizeof now);
-        if (!(v[i] >= -DBL_MAX && v[i] <= DBL_MAX))
+        if (!finite)
             return fail("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
                         t.position, t.name, t.name, i + 1, now);
-        if (i > 0 && v[i] < v[i - 1]) {
-            hostcheck::number(v[i - 1], before, sizeof before);
-            return fail("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
-                        "%s(%d) = %s",
-                        t.position, t.name, t.name, i + 1, now, t.name, i, before);
-        }
+        hostcheck::number(v[i - 1], before, sizeof before);
+        return fail("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
+                    "%s(%d) = %s",
+                    t.position, t.name, t.name, i + 1, now, t.name, i, before);
     }
     return true;
 }
 
 // The grid that rk4 will receive: every whole-step count dt/h must lie in
-// 0 .. INT_MAX and the tables up to the largest count must fit the limit.
+// 0 .. max_steps and the tables up to the largest count must fit the limit.
 bool step_counts(const double *grid, int points, double h, int n, const Arg &h_arg)
 {
     char hs[32], span[32];
-    hostcheck::number(h, hs, sizeof hs);
     double kmax = 0.0;
     for (int i = 0; i + 1 < points; ++i) {
         const double dt = grid[i + 1] - grid[i];
         const double q = dt / h;
+        if (q > -1.0 && q < max_steps + 1.0) {
+            const double k = static_cast<double>(static_cast<int>(q));
+            if (k > kmax)
+                kmax = k;
+            continue;
+        }
+        hostcheck::number(h, hs, sizeof hs);
         hostcheck::number(dt, span, sizeof span);
-        if (!(q > -1.0))
+        if (q < 0.0)
             // Only a merged grid steps back: where sample times lie closer
             // together than the merge tolerance.
             return fail("argument %d (%s) = %s is too small for this delay: sample times closer "
                         "than the merge tolerance %g make the merged grid step back by %s, a "
                         "whole base step or more; use h > %g",
                         h_arg.position, h_arg.name, hs, merge_tolerance, span, merge_tolerance);
-        if (!(q < 2147483648.0))
-            return fail("argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
-                        "base steps, at most %d",
-                        h_arg.position, h_arg.name, hs, span, q, INT_MAX);
-        const double k = static_cast<double>(static_cast<int>(q));
-        if (k > kmax)
-            kmax = k;
+        return fail("argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
+                    "base steps, at most %.17g",
+                    h_arg.position, h_arg.name, hs, span, q, max_steps);
     }
     const double bytes = (kmax + 1.0) * (static_cast<double>(n) * n + n) * sizeof(double);
-    if (bytes > max_table_bytes)
+    if (bytes > max_table_bytes) {
+        hostcheck::number(h, hs, sizeof hs);
         return fail("argument %d (%s) = %s is too small: the longest interval needs %.17g whole "
-                    "base steps, and their tables for %d states would take %.3g GiB, at most %g",
-                    h_arg.position, h_arg.name, hs, kmax, n, bytes / 1073741824.0,
-                    max_table_bytes / 1073741824.0);
+                    "base steps, and their tables for %d states would take %.4g MiB, at most %g",
+                    h_arg.position, h_arg.name, hs, kmax, n, bytes / 1048576.0,
+                    max_table_bytes / 1048576.0);
+    }
     return true;
 }
 
