@@ -274,7 +274,7 @@ TEST(Entry, MalformedCallsFailCleanly)
         {"tau NaN", 8, scalar(nan), "Time delay is too large"},
         {"tau infinite", 8, scalar(inf), "Time delay is too large"},
         {"grid starts late", 7, rowv({1, 2, 3, 4, 5}), "argument 7 (t) must start no later than the first delayed time: t(2) - tau = 0.5 comes before t(1) = 1"},
-        {"h too small", 5, scalar(1e-9), "argument 5 (h) = 1e-09 is too small: the longest interval needs"},
+        {"h too small", 5, scalar(1e-8), "argument 5 (h) = 1e-08 is too small: an interval of 0.5 needs 50000000 whole base steps, at most 16777216"},
         {"h far too small", 5, scalar(1e-300), "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"},
         {"three outputs", 0, Array(), "at most two outputs (X, U) can be requested: 3 requested", 3},
     };
@@ -317,6 +317,37 @@ TEST(Entry, MalformedRecurrenceCallsFailCleanly)
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.error.find(c.message), std::string::npos)
             << c.name << ": got \"" << r.error << "\"";
+    }
+}
+
+TEST(Entry, TableLimits)
+{
+    // Two states and an interval of 1: a base step of 1e-7 needs 10^7 whole
+    // steps, within the step limit, but tables of 480 MB; 1e-5 is fine.
+    // No state at all: the step limit still holds.
+    using simhost::scalar;
+    const struct {
+        std::size_t n;
+        double h;
+        const char *message;  // empty: accepted
+    } cases[] = {
+        {2, 1e-7, "argument 5 (h) = 1e-07 is too small: the longest interval needs 10000000 "
+                  "whole base steps, and their tables for 2 states would take 457.8 MiB, at most 256"},
+        {2, 1e-5, ""},
+        {0, 1e-8, "argument 5 (h) = 1e-08 is too small: an interval of 1 needs 100000000 whole "
+                  "base steps, at most 16777216"},
+    };
+    for (const auto &c : cases) {
+        const std::size_t n = c.n;
+        const Args args{simhost::matrix(n, n), simhost::matrix(n, 1), simhost::matrix(n, n),
+                        simhost::matrix(n, 1), scalar(c.h), rowv({1, 1}), rowv({0, 1}),
+                        scalar(0), simhost::matrix(n, 1)};
+        const simhost::CallResult r = run(2, args);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(r.ok) << r.error;
+        } else {
+            EXPECT_EQ(r.error, c.message);
+        }
     }
 }
 

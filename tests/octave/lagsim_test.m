@@ -110,7 +110,7 @@
 %!   8, -1,                  "argument 8 (tau) must not be negative: -1 given"
 %!   8, Inf,                 "Time delay is too large"
 %!   7, 1:5,                 "argument 7 (t) must start no later than the first delayed time: t(2) - tau = 0.5 comes before t(1) = 1"
-%!   5, 1e-9,                "argument 5 (h) = 1e-09 is too small: the longest interval needs"
+%!   5, 1e-8,                "argument 5 (h) = 1e-08 is too small: an interval of 0.5 needs 50000000 whole base steps, at most 16777216"
 %!   5, 1e-300,              "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"
 %! };
 %! for k = 1:rows (bad)
@@ -120,7 +120,9 @@
 %!     lagsim (args{:});
 %!     error ("no error for case %d", k);
 %!   catch err
-%!     assert (strfind (err.message, ["lagsim: " bad{k, 3}]), 1, sprintf ("case %d: %s", k, err.message));
+%!     expected = ["lagsim: " bad{k, 3}];
+%!     assert (strncmp (err.message, expected, numel (expected)), ...
+%!             sprintf ("case %d: got \"%s\"", k, err.message));
 %!   end_try_catch
 %! endfor
 %! ## the recurrence form checks its own arguments
