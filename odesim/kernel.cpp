@@ -1,109 +1,44 @@
 // Column-major vector kernel: row moves, element-wise operations and the
-// matrix product, with 32-bit column offsets.
+// matrix product, with 32-bit column offsets. The bodies live in
+// kernel_inline.h, which the sweep compiles in place.
 #include "odesim/odesim.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "odesim/kernel_inline.h"
 
 namespace odesim {
-namespace {
-
-// Start of column j of a matrix whose columns lie `step` doubles apart: the
-// offset j*step is formed in 32 bits, the caller adds the row at full width.
-template <typename T>
-T *column(T *mat, std::uint32_t j, std::uint32_t step)
-{
-    return mat + static_cast<std::uint32_t>(j * step);
-}
-
-// Rows of the product formed together, each in its own running sum.
-constexpr std::uint32_t block_rows = 8;
-
-}  // namespace
 
 void lignetovect(double *vect, const double *mat, std::uint32_t nrows, std::uint32_t ncols,
                  int row)
 {
-    for (std::uint32_t j = 0; j < ncols; ++j)
-        vect[j] = column(mat, j, nrows)[row];
+    inlined::lignetovect(vect, mat, nrows, ncols, row);
 }
 
 void vecttoligne(double *mat, std::uint32_t nrows, std::uint32_t ncols, int row,
                  const double *vect)
 {
-    for (std::uint32_t j = 0; j < ncols; ++j)
-        column(mat, j, nrows)[row] = vect[j];
+    inlined::vecttoligne(mat, nrows, ncols, row, vect);
 }
-
-// The element-wise routines walk each column down its rows, which is where
-// the elements lie contiguously. Every element is one operation on operands
-// that are either the destination element itself or disjoint from the
-// destination, so the order of the visit does not change any result.
 
 void scal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols, double factor)
 {
-    for (std::uint32_t j = 0; j < ncols; ++j) {
-        double *r = column(res, j, nrows);
-        const double *x = column(a, j, nrows);
-        for (std::uint32_t i = 0; i < nrows; ++i)
-            r[i] = x[i] * factor;
-    }
+    inlined::scal(res, a, nrows, ncols, factor);
 }
 
 void divscal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols,
              double divisor)
 {
-    for (std::uint32_t j = 0; j < ncols; ++j) {
-        double *r = column(res, j, nrows);
-        const double *x = column(a, j, nrows);
-        for (std::uint32_t i = 0; i < nrows; ++i)
-            r[i] = x[i] / divisor;
-    }
+    inlined::divscal(res, a, nrows, ncols, divisor);
 }
 
 void sum(double *res, const double *a, const double *b, std::uint32_t nrows, std::uint32_t ncols)
 {
-    for (std::uint32_t j = 0; j < ncols; ++j) {
-        double *r = column(res, j, nrows);
-        const double *x = column(a, j, nrows);
-        const double *z = column(b, j, nrows);
-        for (std::uint32_t i = 0; i < nrows; ++i)
-            r[i] = x[i] + z[i];
-    }
+    inlined::sum(res, a, b, nrows, ncols);
 }
 
 void prod(double *res, const double *a, const double *b, std::uint32_t nrows,
           std::uint32_t ninner, std::uint32_t stride, std::uint32_t ncols)
 {
-    if (nrows == 0)
-        return;  // nothing to write, so nothing of b is read either
-    for (std::uint32_t j = 0; j < ncols; ++j) {
-        double *r = column(res, j, stride);
-        const double *bj = column(b, j, stride);
-        // r[i] = ((0 + a(i,0) b[0]) + a(i,1) b[1]) + ... in ascending k. A
-        // block of rows advances together, each row in its own running sum,
-        // so that the block vectorises while every sum keeps its order.
-        std::uint32_t i0 = 0;
-        for (; nrows - i0 >= block_rows; i0 += block_rows) {
-            double s[block_rows];
-            for (std::uint32_t l = 0; l < block_rows; ++l)
-                s[l] = 0.0;
-            for (std::uint32_t k = 0; k < ninner; ++k) {
-                const double *ak = column(a, k, nrows) + i0;
-                const double bk = bj[k];
-                for (std::uint32_t l = 0; l < block_rows; ++l)
-                    s[l] = s[l] + ak[l] * bk;
-            }
-            for (std::uint32_t l = 0; l < block_rows; ++l)
-                r[i0 + l] = s[l];
-        }
-        for (std::uint32_t i = i0; i < nrows; ++i) {
-            double s = 0.0;
-            for (std::uint32_t k = 0; k < ninner; ++k)
-                s = s + column(a, k, nrows)[i] * bj[k];
-            r[i] = s;
-        }
-    }
+    inlined::prod(res, a, b, nrows, ninner, stride, ncols);
 }
 
 }  // namespace odesim

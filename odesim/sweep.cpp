@@ -1,14 +1,21 @@
 // The RK4 sweep over the sample grid, written entirely with the vector
-// kernel so that the order of every floating-point operation is fixed.
+// kernel so that the order of every floating-point operation is fixed. The
+// kernel's routines are compiled in place (kernel_inline.h): inside
+// namespace inlined, prod, sum, scal, divscal, lignetovect and vecttoligne
+// are those bodies.
 #include "odesim/odesim.h"
 
 #include <cstdint>
 
-namespace odesim {
+#include "odesim/kernel_inline.h"
 
-void rksweep(const double *A, const double *B, const double *C, const double *D,
-             const double *u, const double *t, const double *x0, int n, int m, int p, int L,
-             int method, double *y, const rkwork &w)
+namespace odesim {
+namespace inlined {
+namespace {
+
+void sweep(const double *A, const double *B, const double *C, const double *D, const double *u,
+           const double *t, const double *x0, int n, int m, int p, int L, int method, double *y,
+           const rkwork &w)
 {
     const auto un = static_cast<std::uint32_t>(n);
     const auto um = static_cast<std::uint32_t>(m);
@@ -78,6 +85,16 @@ void rksweep(const double *A, const double *B, const double *C, const double *D,
         sum(w.yrow, w.Du, w.Cx, up, 1);
         vecttoligne(y, uL, up, L - 1, w.yrow);
     }
+}
+
+}  // namespace
+}  // namespace inlined
+
+void rksweep(const double *A, const double *B, const double *C, const double *D,
+             const double *u, const double *t, const double *x0, int n, int m, int p, int L,
+             int method, double *y, const rkwork &work)
+{
+    inlined::sweep(A, B, C, D, u, t, x0, n, m, p, L, method, y, work);
 }
 
 }  // namespace odesim
