@@ -27,14 +27,14 @@ constexpr std::uint64_t max_elements = 0xFFFFFFFFu;
 // Row and column counts as the shape tests compare them: narrowed to int.
 int narrow(std::size_t count) { return static_cast<int>(count); }
 
-bool addressable(int position, int rows, int cols)
+bool addressable(int arg, int rows, int cols)
 {
-    const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    const std::uint64_t elements =
+        static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
     if (elements <= max_elements)
         return true;
     return fail("argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
-                position + 1, names[position], rows, cols,
-                static_cast<unsigned long long>(elements),
+                arg + 1, names[arg], rows, cols, static_cast<unsigned long long>(elements),
                 static_cast<unsigned long long>(max_elements));
 }
 

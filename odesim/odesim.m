@@ -42,9 +42,9 @@
 %   "Wrong sampling-time vector dimensions."        (t not L x 1)
 % then a message naming the argument, what was expected and what was given:
 % an argument that is not a real, dense double array (single, integer,
-% logical, char, complex, sparse, cell, struct), or a matrix of 2^32
-% elements or more (A, B, C, D, u, or the output y). A bad call never
-% touches memory outside its arguments.
+% logical, char, complex, sparse, cell, struct), a dimension of 2^31 or
+% more, or a matrix of 2^32 elements or more (A, B, C, D, u, or the output
+% y). A bad call never touches memory outside its arguments.
 %
 % Example (a single integrator driven by a ramp; foh integrates the ramp
 % exactly, zoh lags by one sample's worth of input):
