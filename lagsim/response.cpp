@@ -1,6 +1,7 @@
 // Delayed-input response with one Runge-Kutta step over each remainder and
 // intervals that restart from rest.
 #include <cfloat>
+#include <climits>
 #include <cstddef>
 
 #include "lagsim/lagsim.h"
@@ -150,7 +151,7 @@ void local_response(double *X, const double *A, const double *B, const double *A
     double *Xm = take<double>(points * n);
     int *pick = take<int>(N);
     int first = 0;
-    int count = 2 * N;
+    int count = points < INT_MAX ? static_cast<int>(points) : INT_MAX;  // 2N, set by the merge
 
     if (tau != 0.0) {  // a NaN delay counts as not zero
         resample(um, tm, pick, &first, &count, u, tau, t, N);
