@@ -1,7 +1,8 @@
-## The demo of both plug-ins. Run from the repository root: make demo
+## The demo of both plug-ins: step responses with and without an input
+## delay (lagsim), and a two-input, two-output system under zoh and foh
+## beside the control package's lsim (odesim). Prints tables and writes
+## lagsim_demo.png and odesim_demo.png beside this file.
+## Run from the repository root: make demo
 here = fileparts (mfilename ("fullpath"));
-## Plots are written as PNG files without a display, through gnuplot.
-warning ("off", "Octave:gnuplot-graphics");
-graphics_toolkit ("gnuplot");
-warning ("off", "print:nogs");
 run (fullfile (here, "lagsim_demo.m"));
+run (fullfile (here, "odesim_demo.m"));

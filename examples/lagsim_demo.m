@@ -3,9 +3,10 @@
 ## Prints a short table and writes lagsim_demo.png beside this file.
 ##
 ## Run from the repository root after `make`:
-##   octave-cli --eval "addpath('build/mex'); run('examples/lagsim_demo.m')"
+##   octave-cli --no-init-file --eval "run('examples/lagsim_demo.m')"
 
 here = fileparts (mfilename ("fullpath"));
+demo_setup ();
 
 ## Discrete pair for one base step h: Ad = e^(A h), Bd = integral of e^(A s) B.
 function [Ad, Bd] = discretise (A, B, h)

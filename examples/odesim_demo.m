@@ -4,22 +4,11 @@
 ## this file.
 ##
 ## Run from the repository root after `make`:
-##   octave-cli --no-init-file --eval "addpath('build/mex'); run('examples/odesim_demo.m')"
+##   octave-cli --no-init-file --eval "run('examples/odesim_demo.m')"
 
 here = fileparts (mfilename ("fullpath"));
-## run() works from this folder, where a relative build/mex on the path no
-## longer leads to the plug-in (Octave says so once, and would go on saying
-## so): use the build beside this folder, quietly until the end.
-saved = [warning("off", "Octave:load-path:update-failed"), ...
-         warning("off", "Octave:load-path:dir-info:update-failed")];
-if (exist ("odesim") != 3)
-  addpath (fullfile (fileparts (here), "build", "mex"));
-endif
+demo_setup ();
 pkg load control;
-## The plot is written as a PNG file without a display, through gnuplot.
-warning ("off", "Octave:gnuplot-graphics");
-warning ("off", "print:nogs");
-graphics_toolkit ("gnuplot");
 
 ## A lightly damped oscillator (states 1, 2) driven by input 1 and by a
 ## first-order actuator (state 3) that input 2 drives. Output 1 is the
@@ -95,4 +84,3 @@ png = fullfile (here, "odesim_demo.png");
 print (fig, png, "-dpngcairo", "-S1000,760", "-F:5");
 close (fig);
 printf ("plot written to %s\n", png);
-warning (saved);
