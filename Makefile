@@ -3,7 +3,9 @@
 #
 #   make          build everything into build/ (plug-ins in build/mex)
 #   make test     C++ and Octave tests, then the C++ tests again with the
-#                 core built at -O0 and at -O3 -march=native
+#                 core built at -O0, at -O3 -march=native and with address
+#                 and undefined-behaviour sanitizers, and under valgrind
+#   make fuzz     run each fuzz target for FUZZ_SECONDS (default 60)
 #   make demo     run examples/demo.m in octave-cli (prints, writes a PNG)
 #   make clean
 
@@ -13,7 +15,7 @@ CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 CONFIG   ?= -DCMAKE_BUILD_TYPE=Release -DLTISIM_WERROR=ON
 
-.PHONY: all deps build test test-flavors demo clean
+.PHONY: all deps build test test-flavors check-memory fuzz demo clean
 
 all: build
 
@@ -27,10 +29,13 @@ build: deps
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-flavors
+	$(MAKE) --no-print-directory check-memory
 
 # The same exact-value tests with the core at other optimisation levels:
-# results must not change by a bit.
-FLAVORS = O0:-O0 native:-O3@-march=native
+# results must not change by a bit. The sanitizer build also replays the fuzz
+# corpus with AddressSanitizer watching every argument's exact data block.
+SANITIZE = -O1@-g@-fno-omit-frame-pointer@-fsanitize=address,undefined@-fno-sanitize-recover=all
+FLAVORS = O0:-O0 native:-O3@-march=native sanitize:$(SANITIZE)
 test-flavors:
 	@set -e; for f in $(FLAVORS); do \
 	  name=$${f%%:*}; flags=$$(echo "$${f#*:}" | tr @ ' '); \
@@ -39,6 +44,37 @@ test-flavors:
 	    -DLTISIM_OCTAVE=OFF "-DLTISIM_FLAGS=$$flags" >/dev/null; \
 	  $(CMAKE) --build $(BUILD)/flavor-$$name -j $(JOBS) >/dev/null; \
 	  ctest --test-dir $(BUILD)/flavor-$$name --output-on-failure -j $(JOBS); \
+	done
+
+# The C++ tests and the fuzz corpus of the main build under valgrind's
+# memcheck: invalid reads and writes, uses of uninitialised values, leaks.
+VALGRIND = valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite
+check-memory: build
+	@set -e; for t in host_tests lagsim_tests odesim_tests; do \
+	  echo "== valgrind $$t"; $(VALGRIND) $(BUILD)/tests/$$t --gtest_brief=1 >/dev/null; \
+	done; \
+	for m in lagsim odesim; do \
+	  echo "== valgrind $${m}_fuzz_replay"; \
+	  $(VALGRIND) $(BUILD)/fuzz/$${m}_fuzz_replay fuzz/corpus/$$m; \
+	done
+
+# libFuzzer with address and undefined-behaviour sanitizers, from the
+# committed corpus; new inputs go to $(BUILD)/fuzz/corpus-<module>, findings
+# to $(BUILD)/fuzz/. Merge new coverage into fuzz/corpus with
+#   $(BUILD)/fuzz/fuzz/<module>_fuzzer -merge=1 fuzz/corpus/<module> $(BUILD)/fuzz/corpus-<module>
+FUZZ_SECONDS ?= 60
+FUZZ_OPTIONS ?= -rss_limit_mb=4096 -malloc_limit_mb=3000 -timeout=30 -print_final_stats=1
+fuzz:
+	scripts/install-deps fuzz
+	$(CMAKE) -S . -B $(BUILD)/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
+	  -DLTISIM_FUZZ=ON -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF \
+	  "-DLTISIM_FLAGS=-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
+	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS)
+	@set -e; for m in lagsim odesim; do \
+	  mkdir -p $(BUILD)/fuzz/corpus-$$m; \
+	  echo "== fuzzing $$m for $(FUZZ_SECONDS) s"; \
+	  (cd $(BUILD)/fuzz && fuzz/$${m}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	    corpus-$$m $(abspath fuzz/corpus)/$$m 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)|ERROR|fault"); \
 	done
 
 demo: build

@@ -49,11 +49,11 @@ public:
             return specials[pick % count];
         if (pick < 240)
             return (static_cast<int>(byte()) - 128) / 8.0;  // small grid-friendly values
-        double raw = 0.0;
-        unsigned char b[8];
-        for (unsigned char &c : b)
-            c = byte();
-        std::memcpy(&raw, b, sizeof raw);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = bits << 8 | byte();
+        double raw;
+        std::memcpy(&raw, &bits, sizeof raw);
         return raw;
     }
 
