@@ -134,3 +134,45 @@
 %! end_try_catch
 %! X = lagsim (good{:});
 %! assert (X, [0, 0, 0.3934693402873666, 0.7768698398515701, 0.9179150013761012]);
+
+## Every argument position of both forms with every class but real double,
+## each of the argument's own size: a clear error naming the argument and
+## the class given, and the session answers a valid call afterwards.
+%!test
+%! kinds = {@single, "a single array"; @int8, "an int8 array"; @uint8, "a uint8 array"
+%!          @int16, "an int16 array"; @uint16, "a uint16 array"; @int32, "an int32 array"
+%!          @uint32, "a uint32 array"; @int64, "an int64 array"; @uint64, "a uint64 array"
+%!          @(v) v != 0, "a logical array"; @(v) char (v + 66), "a char array"
+%!          @(v) v + 1i, "a complex double array"; @sparse, "a sparse double array"
+%!          @(v) sparse (v + 1i), "a sparse complex double array"; @num2cell, "a cell array"
+%!          @(v) repmat (struct ("v", 0), size (v)), "a struct array"};
+%! forms = {{A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}, {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"}
+%!          {0.5, 1, 2, 0, [1 1 1], 1}, {"A1", "B1", "A2", "B2", "u", "x0"}};
+%! for f = 1:rows (forms)
+%!   [good, names] = forms{f, :};
+%!   for k = 1:numel (good)
+%!     for c = 1:rows (kinds)
+%!       args = good;
+%!       args{k} = kinds{c, 1}(good{k});
+%!       expected = sprintf ("lagsim: argument %d (%s) must be a real double array; %s was given",
+%!                           k, names{k}, kinds{c, 2});
+%!       try
+%!         lagsim (args{:});
+%!         error ("no error for %s", expected);
+%!       catch err
+%!         assert (err.message, expected);
+%!       end_try_catch
+%!     endfor
+%!   endfor
+%! endfor
+%! assert (lagsim (forms{2, 1}{:}), [1.5, 2.5, 3.5]);
+
+## Values that no check needs are not checked: non-finite matrices, inputs
+## and initial states propagate into the results.
+%!test
+%! X = lagsim (A, B, Ad, Bd, h, [1 NaN 1 1 1], t, 0, 0);
+%! assert (X(1:2), step(1:2));
+%! assert (all (isnan (X(3:end))));
+%! X = lagsim (NaN, B, Ad, Bd, h, ones (1, 5), t, 1.5, Inf);
+%! assert (X(1:2), [0, 0]);
+%! assert (all (isnan (X(3:end))));

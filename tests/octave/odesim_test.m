@@ -132,7 +132,7 @@
 %!     odesim (args{:});
 %!     error ("case %d: no error", k);
 %!   catch err
-%!     assert (regexp (err.message, ['^odesim: ', bad{k,3}], "once"), 1,
+%!     assert (! isempty (regexp (err.message, ['^odesim: ', bad{k,3}], "once")),
 %!             sprintf ("case %d: %s", k, err.message));
 %!   end_try_catch
 %! endfor
@@ -145,3 +145,32 @@
 ## Counts the kernel's 32-bit offsets cannot reach, with no data to hold.
 %!error <argument 2 \(B\) is too large: 0 x 3000000000 given> odesim ([], zeros (0, 3e9), [], zeros (0, 3e9), zeros (0, 3e9), zeros (0, 1), zeros (1, 0))
 %!error <the output y would be too large: 65536 x 65536> odesim ([], [], zeros (65536, 0), zeros (65536, 0), zeros (65536, 0), zeros (65536, 1), zeros (1, 0))
+
+## Every argument position with every class but real double, each of the
+## argument's own size so that the fixed shape tests pass: a clear error
+## naming the argument and the class given; the session goes on.
+%!test
+%! kinds = {@single, "a single array"; @int8, "an int8 array"; @uint8, "a uint8 array"
+%!          @int16, "an int16 array"; @uint16, "a uint16 array"; @int32, "an int32 array"
+%!          @uint32, "a uint32 array"; @int64, "an int64 array"; @uint64, "a uint64 array"
+%!          @(v) v != 0, "a logical array"; @(v) char (v + 66), "a char array"
+%!          @(v) v + 1i, "a complex double array"; @sparse, "a sparse double array"
+%!          @(v) sparse (v + 1i), "a sparse complex double array"; @num2cell, "a cell array"
+%!          @(v) repmat (struct ("v", 0), size (v)), "a struct array"};
+%! good = {0, 1, 1, 0, u, t, 0, 1};
+%! names = {"A", "B", "C", "D", "u", "t", "x0", "method"};
+%! for k = 1:numel (good)
+%!   for c = 1:rows (kinds)
+%!     args = good;
+%!     args{k} = kinds{c, 1}(good{k});
+%!     expected = sprintf ("odesim: argument %d (%s) must be a real double array; %s was given",
+%!                         k, names{k}, kinds{c, 2});
+%!     try
+%!       odesim (args{:});
+%!       error ("no error for %s", expected);
+%!     catch err
+%!       assert (err.message, expected);
+%!     end_try_catch
+%!   endfor
+%! endfor
+%! assert (odesim (good{:}), yfoh);
