@@ -43,7 +43,9 @@
 %
 % Errors: "Time delay is too large" when no sample time reaches tau (or tau
 % is NaN); otherwise a message naming the argument, what was expected and
-% what was given. A bad call never touches memory outside its arguments.
+% what was given. Limits: at most 2^24 whole base steps in one interval and
+% 256 MiB of tables of Ad^k and input vectors. A bad call never touches
+% memory outside its arguments.
 %
 % Example (first-order lag, unit step delayed by 1.5):
 %   a = -1; b = 1; h = 0.5;
