@@ -70,6 +70,15 @@ inline std::size_t count(Bytes &in)
     return b < 200 ? b % 5 : b % 12;
 }
 
+// A real double rows x cols matrix, values drawn from the bytes.
+inline simhost::Array values(Bytes &in, std::size_t rows, std::size_t cols)
+{
+    simhost::Array a = simhost::matrix(rows, cols);
+    for (std::size_t i = 0; i < rows * cols; ++i)
+        a.data()[i] = in.value();
+    return a;
+}
+
 // An argument of any class and shape, values drawn from the bytes.
 inline simhost::Array any_array(Bytes &in)
 {
@@ -87,12 +96,7 @@ inline simhost::Array any_array(Bytes &in)
     case 8: return simhost::make(mxSTRUCT_CLASS, {1, 1});
     case 9: return simhost::make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0});  // too many rows
     case 10: return simhost::make(mxDOUBLE_CLASS, {rows, cols, 2});           // three dimensions
-    default: {
-        simhost::Array a = simhost::matrix(rows, cols);
-        for (std::size_t i = 0; i < rows * cols; ++i)
-            a.data()[i] = in.value();
-        return a;
-    }
+    default: return values(in, rows, cols);
     }
 }
 

@@ -10,15 +10,8 @@
 namespace {
 
 using fuzzcall::Bytes;
+using fuzzcall::values;
 using simhost::Array;
-
-Array values(Bytes &in, std::size_t rows, std::size_t cols)
-{
-    Array a = simhost::matrix(rows, cols);
-    for (std::size_t i = 0; i < rows * cols; ++i)
-        a.data()[i] = in.value();
-    return a;
-}
 
 // A valid delayed call: non-decreasing grid from 0, positive base step,
 // delay zero, inside or beyond the grid.

@@ -11,15 +11,8 @@
 namespace {
 
 using fuzzcall::Bytes;
+using fuzzcall::values;
 using simhost::Array;
-
-Array values(Bytes &in, std::size_t rows, std::size_t cols)
-{
-    Array a = simhost::matrix(rows, cols);
-    for (std::size_t i = 0; i < rows * cols; ++i)
-        a.data()[i] = in.value();
-    return a;
-}
 
 std::vector<Array> valid(Bytes &in)
 {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "test_support.h"
+
 namespace oref {
 
 using Vec = std::vector<double>;
@@ -77,35 +79,8 @@ inline Vec simulate(const System &s, bool foh)
     return y;
 }
 
-inline std::uint64_t bits(double v)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-// Small deterministic generator, the same on every platform.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [lo, hi), from 53 random bits.
-    double uniform(double lo, double hi)
-    {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_;
-};
+using testsupport::bits;
+using testsupport::Random;
 
 // A random system with n, m, p in 0 .. maxdim and L in 0 .. maxlen, entries
 // in [-1, 1) and sample times that mostly increase, with the odd repeated or

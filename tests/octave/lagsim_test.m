@@ -139,13 +139,7 @@
 ## each of the argument's own size: a clear error naming the argument and
 ## the class given, and the session answers a valid call afterwards.
 %!test
-%! kinds = {@single, "a single array"; @int8, "an int8 array"; @uint8, "a uint8 array"
-%!          @int16, "an int16 array"; @uint16, "a uint16 array"; @int32, "an int32 array"
-%!          @uint32, "a uint32 array"; @int64, "an int64 array"; @uint64, "a uint64 array"
-%!          @(v) v != 0, "a logical array"; @(v) char (v + 66), "a char array"
-%!          @(v) v + 1i, "a complex double array"; @sparse, "a sparse double array"
-%!          @(v) sparse (v + 1i), "a sparse complex double array"; @num2cell, "a cell array"
-%!          @(v) repmat (struct ("v", 0), size (v)), "a struct array"};
+%! kinds = nondouble_kinds ();
 %! forms = {{A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}, {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"}
 %!          {0.5, 1, 2, 0, [1 1 1], 1}, {"A1", "B1", "A2", "B2", "u", "x0"}};
 %! for f = 1:rows (forms)

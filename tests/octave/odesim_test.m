@@ -150,13 +150,7 @@
 ## argument's own size so that the fixed shape tests pass: a clear error
 ## naming the argument and the class given; the session goes on.
 %!test
-%! kinds = {@single, "a single array"; @int8, "an int8 array"; @uint8, "a uint8 array"
-%!          @int16, "an int16 array"; @uint16, "a uint16 array"; @int32, "an int32 array"
-%!          @uint32, "a uint32 array"; @int64, "an int64 array"; @uint64, "a uint64 array"
-%!          @(v) v != 0, "a logical array"; @(v) char (v + 66), "a char array"
-%!          @(v) v + 1i, "a complex double array"; @sparse, "a sparse double array"
-%!          @(v) sparse (v + 1i), "a sparse complex double array"; @num2cell, "a cell array"
-%!          @(v) repmat (struct ("v", 0), size (v)), "a struct array"};
+%! kinds = nondouble_kinds ();
 %! good = {0, 1, 1, 0, u, t, 0, 1};
 %! names = {"A", "B", "C", "D", "u", "t", "x0", "method"};
 %! for k = 1:numel (good)
