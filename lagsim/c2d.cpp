@@ -65,14 +65,7 @@ void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const do
         matsum(S, Y, D, m, m);
         matprod_1(K4, M, S, m, m, m, m, P);
         // Y <- Y + ((K1 + 2 K2) + 2 K3) + K4) (h / 6.0).
-        matscalprod(K2, K2, m, m, 2.0);
-        matscalprod(K3, K3, m, m, 2.0);
-        matcopy(D, K1, m, m);
-        matsum(D, D, K2, m, m);
-        matsum(D, D, K3, m, m);
-        matsum(D, D, K4, m, m);
-        matscalprod(D, D, m, m, f / 6.0);
-        matsum(Y, Y, D, m, m);
+        rk4_close(Y, D, K1, K2, K3, K4, m, m, f);
 
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
@@ -131,14 +124,7 @@ void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const dou
             }
         }
         double *K1 = K, *K2 = K + 2 * nn, *K3 = K + 4 * nn, *K4 = K + 6 * nn;
-        matscalprod(K2, K2, 2 * n, n, 2.0);
-        matscalprod(K3, K3, 2 * n, n, 2.0);
-        matcopy(D, K1, 2 * n, n);
-        matsum(D, D, K2, 2 * n, n);
-        matsum(D, D, K3, 2 * n, n);
-        matsum(D, D, K4, 2 * n, n);
-        matscalprod(D, D, 2 * n, n, f / 6.0);
-        matsum(Y, Y, D, 2 * n, n);
+        rk4_close(Y, D, K1, K2, K3, K4, 2 * n, n, f);  // the first two blocks
 
         matcopy(Phi, Y, n, n);
         matcopy(J, Y + nn, n, n);

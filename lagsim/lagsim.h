@@ -113,6 +113,14 @@ void resample(double *um, double *tm, int *pick, int *first, int *count, const d
 void build_tables(double *F, double *G, const double *Ad, const double *Bd, int n, int kmax,
                   double *scratch);
 
+// The close of a classical Runge-Kutta step over a rows x cols state y with
+// slopes K1..K4 (each already times the step, or with f = step / 2 to be
+// doubled here): K2 and K3 are doubled in place, d <- K1 + K2 + K3 + K4 in
+// that order, d <- d * (f / 6.0), y <- y + d. f is the stage factor after its
+// doubling, so f / 6.0 is step / 6.0 formed as a quotient.
+void rk4_close(double *y, double *d, const double *K1, double *K2, double *K3, const double *K4,
+               int rows, int cols, double f);
+
 // ---- Factorisations, inverse and determinant -------------------------------
 // Row-major matrices as above. Each routine takes its scratch from mxCalloc
 // and frees it before returning (chol_1 takes the caller's instead).

@@ -37,6 +37,19 @@ void build_tables(double *F, double *G, const double *Ad, const double *Bd, int 
     matscalprod(G, G, n, 1, 0.0);
 }
 
+void rk4_close(double *y, double *d, const double *K1, double *K2, double *K3, const double *K4,
+               int rows, int cols, double f)
+{
+    matscalprod(K2, K2, rows, cols, 2.0);
+    matscalprod(K3, K3, rows, cols, 2.0);
+    matcopy(d, K1, rows, cols);
+    matsum(d, d, K2, rows, cols);
+    matsum(d, d, K3, rows, cols);
+    matsum(d, d, K4, rows, cols);
+    matscalprod(d, d, rows, cols, f / 6.0);
+    matsum(y, y, d, rows, cols);
+}
+
 void rk4(double *X, const double *A, const double *B, const double *Ad, const double *Bd,
          const double *u, double h, const double *t, const double *x0, int n, int N)
 {

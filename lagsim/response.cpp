@@ -119,14 +119,7 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
             }
         }
         // y = y0 + (((K1 + 2 K2) + 2 K3) + K4) (rem / 6.0).
-        matscalprod(K2, K2, n, 1, 2.0);
-        matscalprod(K3, K3, n, 1, 2.0);
-        matcopy(d, K1, n, 1);
-        matsum(d, d, K2, n, 1);
-        matsum(d, d, K3, n, 1);
-        matsum(d, d, K4, n, 1);
-        matscalprod(d, d, n, 1, f / 6.0);
-        matsum(y, y, d, n, 1);
+        rk4_close(y, d, K1, K2, K3, K4, n, 1, f);
     }
 
     mxFree(scratch);
