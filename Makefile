@@ -7,6 +7,7 @@
 #                 and undefined-behaviour sanitizers, and under valgrind
 #   make fuzz     run each fuzz target for FUZZ_SECONDS (default 60)
 #   make demo     run examples/demo.m in octave-cli (prints, writes a PNG)
+#   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
 #   make clean
 
 BUILD    ?= build
@@ -15,7 +16,7 @@ CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 CONFIG   ?= -DCMAKE_BUILD_TYPE=Release -DLTISIM_WERROR=ON
 
-.PHONY: all deps build test test-flavors check-memory fuzz demo clean
+.PHONY: all deps build test test-flavors check-memory fuzz demo bench clean
 
 all: build
 
@@ -76,6 +77,21 @@ fuzz:
 	  (cd $(BUILD)/fuzz && fuzz/$${m}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
 	    corpus-$$m $(abspath fuzz/corpus)/$$m 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)|ERROR|fault"); \
 	done
+
+# The loops and the machine's non-FMA peak (Google Benchmark), in the Release
+# build and in a -march=native build beside it; the allocation check; the
+# plug-ins in octave-cli beside the control package's lsim and SciPy's; then
+# one summary (also in $(BUILD)/bench-results/summary.txt). A few minutes.
+BENCH_NATIVE = $(BUILD)/bench-native
+bench:
+	scripts/install-deps bench
+	$(CMAKE) -S . -B $(BUILD) $(CONFIG) -DLTISIM_BENCH=ON >/dev/null
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target lagsim_mex odesim_mex sim_bench peak_bench \
+	  alloc_check >/dev/null
+	$(CMAKE) -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=Release -DLTISIM_WERROR=ON \
+	  -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF -DLTISIM_BENCH=ON "-DLTISIM_FLAGS=-march=native" >/dev/null
+	$(CMAKE) --build $(BENCH_NATIVE) -j $(JOBS) --target sim_bench peak_bench alloc_check >/dev/null
+	bench/run $(BUILD) $(BENCH_NATIVE)
 
 demo: build
 	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/demo.m')"

@@ -1,0 +1,214 @@
+// Shows that the per-sample loops allocate nothing: each simulation runs on
+// the grid of bench/system.h at two lengths, N and 16 N, and the heap blocks
+// that one call takes are counted twice over:
+//   - mxCalloc blocks, as the standalone host's Scope counts them;
+//   - every malloc, calloc and realloc of the whole process during the call
+//     (glibc builds without a sanitizer: these three are interposed here and
+//     forwarded to glibc's own), which also catches any allocation that does
+//     not go through the host.
+// A loop that allocated per sample would take more blocks at 16 N than at N.
+// Exit status 1 when any count grows with N, 0 otherwise; times nothing.
+//
+// `alloc_check --grid N` runs every case once at N samples and counts
+// nothing: run under valgrind at two lengths, the heap totals it reports must
+// be equal (the program's own set-up allocates as many blocks at every N).
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/system.h"
+#include "host/standalone.h"
+#include "lagsim/lagsim.h"
+#include "odesim/odesim.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define LTISIM_BENCH_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LTISIM_BENCH_SANITIZED 1
+#endif
+
+namespace {
+std::atomic<std::size_t> heap_calls{0};
+}
+
+#if defined(__GLIBC__) && !defined(LTISIM_BENCH_SANITIZED)
+#define LTISIM_BENCH_COUNTS_HEAP 1
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *ptr, std::size_t size);
+void __libc_free(void *ptr);
+
+void *malloc(std::size_t size) noexcept
+{
+    heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size) noexcept
+{
+    heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void *realloc(void *ptr, std::size_t size) noexcept
+{
+    heap_calls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(ptr, size);
+}
+void free(void *ptr) noexcept { __libc_free(ptr); }
+}
+#endif
+
+namespace {
+
+constexpr int n = 4;
+constexpr int short_grid = 1000;
+constexpr int long_grid = 16 * short_grid;
+constexpr double base_step = bench::sample_step / 16.0;
+
+struct Count {
+    std::size_t host = 0;  // mxCalloc blocks
+    std::size_t heap = 0;  // malloc, calloc and realloc calls
+};
+
+// Runs `body` in a fresh Scope and counts what it takes; the Scope then
+// reclaims it all, as the host does at the end of a call.
+Count count(const std::function<void()> &body)
+{
+    simhost::Scope scope;
+    const std::size_t before = heap_calls.load();
+    body();
+    return {scope.taken(), heap_calls.load() - before};
+}
+
+// A mexFunction called as a host calls it, its outputs reclaimed by the Scope.
+Count count_entry(simhost::MexFunction entry, int nlhs, const std::vector<simhost::Array> &args)
+{
+    std::vector<const mxArray *> prhs;
+    for (const simhost::Array &a : args)
+        prhs.push_back(a.get());
+    mxArray *plhs[2] = {nullptr, nullptr};
+    return count([&] { entry(nlhs, plhs, static_cast<int>(prhs.size()), prhs.data()); });
+}
+
+using Case = std::function<Count(int N)>;
+
+Count odesim_sweep(int N, int method)
+{
+    const bench::System s = bench::make_system(n, 1, 1, N);
+    std::vector<double> y(N), v(15 * n);
+    const odesim::rkwork w{&v[0 * n], &v[1 * n],  &v[2 * n],  &v[3 * n],  &v[4 * n],
+                           &v[5 * n], &v[6 * n],  &v[7 * n],  &v[8 * n],  &v[9 * n],
+                           &v[10 * n], &v[11 * n], &v[12 * n], &v[13 * n], &v[14 * n]};
+    return count([&] {
+        odesim::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(), s.t.data(),
+                        s.x0.data(), n, 1, 1, N, method, y.data(), w);
+    });
+}
+
+Count odesim_entry(int N, int method)
+{
+    const bench::System s = bench::make_system(n, 1, 1, N);
+    return count_entry(odesim::mexFunction, 1,
+                       {simhost::matrix(n, n, s.A), simhost::matrix(n, 1, s.B),
+                        simhost::matrix(1, n, s.C), simhost::matrix(1, 1, s.D),
+                        simhost::matrix(N, 1, s.u), simhost::matrix(N, 1, s.t),
+                        simhost::matrix(1, n, s.x0), simhost::scalar(method)});
+}
+
+std::vector<double> discrete_pair(const bench::System &s, std::vector<double> &Bd)
+{
+    std::vector<double> Ad(n * n);
+    Bd.assign(n, 0.0);
+    simhost::Scope scope;
+    lagsim::c2d_det(Ad.data(), Bd.data(), s.A.data(), s.B.data(), &base_step, n, 1);
+    return Ad;
+}
+
+Count lagsim_rk4(int N)
+{
+    const bench::System s = bench::make_system(n, 1, 1, N);
+    std::vector<double> Bd;
+    const std::vector<double> Ad = discrete_pair(s, Bd);
+    std::vector<double> X(static_cast<std::size_t>(n) * N);
+    return count([&] {
+        lagsim::rk4(X.data(), s.A.data(), s.B.data(), Ad.data(), Bd.data(), s.u.data(), base_step,
+                    s.t.data(), s.x0.data(), n, N);
+    });
+}
+
+Count lagsim_entry(int N, double tau)
+{
+    const bench::System s = bench::make_system(n, 1, 1, N);
+    std::vector<double> Bd;
+    const std::vector<double> Ad = discrete_pair(s, Bd);
+    return count_entry(lagsim::mexFunction, 2,
+                       {simhost::matrix(n, n, s.A), simhost::matrix(n, 1, s.B),
+                        simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
+                        simhost::scalar(base_step), simhost::matrix(N, 1, s.u),
+                        simhost::matrix(N, 1, s.t), simhost::scalar(tau),
+                        simhost::matrix(n, 1, s.x0)});
+}
+
+Count lagsim_recurrence(int N)
+{
+    const bench::System s = bench::make_system(n, 1, 1, N);
+    std::vector<double> Bd;
+    const std::vector<double> Ad = discrete_pair(s, Bd);
+    return count_entry(lagsim::mexFunction, 1,
+                       {simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
+                        simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
+                        simhost::matrix(N, 1, s.u), simhost::matrix(n, 1, s.x0)});
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::pair<std::string, Case>> cases{
+        {"odesim rksweep zoh", [](int N) { return odesim_sweep(N, 0); }},
+        {"odesim rksweep foh", [](int N) { return odesim_sweep(N, 1); }},
+        {"odesim entry zoh", [](int N) { return odesim_entry(N, 0); }},
+        {"odesim entry foh", [](int N) { return odesim_entry(N, 1); }},
+        {"lagsim rk4", lagsim_rk4},
+        {"lagsim entry tau = 0", [](int N) { return lagsim_entry(N, 0.0); }},
+        {"lagsim entry tau = 0.3", [](int N) { return lagsim_entry(N, 0.3); }},
+        {"lagsim entry, recurrence", lagsim_recurrence},
+    };
+    if (argc == 3 && std::string(argv[1]) == "--grid") {
+        const int N = std::atoi(argv[2]);
+        for (const auto &[name, run] : cases)
+            run(N);
+        std::printf("ran every case once at N = %d\n", N);
+        return 0;
+    }
+#if defined(LTISIM_BENCH_COUNTS_HEAP)
+    const char *heap_note = "";
+#else
+    const char *heap_note = " (not counted on this build)";
+#endif
+    std::printf("Heap blocks one call takes, n = %d states, at N = %d and N = %d samples\n", n,
+                short_grid, long_grid);
+    std::printf("%-26s %10s %10s   %10s %10s  %s\n", "", "mxCalloc", "", "malloc etc", "",
+                heap_note);
+    std::printf("%-26s %10d %10d   %10d %10d\n", "call", short_grid, long_grid, short_grid,
+                long_grid);
+    bool grows = false;
+    for (const auto &[name, run] : cases) {
+        const Count a = run(short_grid), b = run(long_grid);
+        const bool bad = b.host > a.host || b.heap > a.heap;
+        grows = grows || bad;
+        std::printf("%-26s %10zu %10zu   %10zu %10zu  %s\n", name.c_str(), a.host, b.host, a.heap,
+                    b.heap, bad ? "GROWS WITH N" : "same");
+    }
+    std::printf(grows ? "Some count grows with N: a per-sample loop allocates.\n"
+                      : "No count grows with N: the per-sample loops allocate nothing.\n");
+    return grows ? 1 : 0;
+}
