@@ -4,10 +4,14 @@
 #   make          build everything into build/ (plug-ins in build/mex)
 #   make test     C++ and Octave tests, then the C++ tests again with the
 #                 core built at -O0, at -O3 -march=native and with address
-#                 and undefined-behaviour sanitizers, and under valgrind
+#                 and undefined-behaviour sanitizers, and under valgrind; the
+#                 golden results (tools/golden) in each of those builds and on
+#                 aarch64 under qemu
 #   make fuzz     run each fuzz target for FUZZ_SECONDS (default 60)
 #   make demo     run examples/demo.m in octave-cli (prints, writes a PNG)
 #   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
+#   make portability  the golden results from gcc -O0, gcc -O3 -march=native,
+#                 clang -O2, aarch64 (under qemu) and Windows x64 (under wine)
 #   make clean
 
 BUILD    ?= build
@@ -17,6 +21,7 @@ OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 CONFIG   ?= -DCMAKE_BUILD_TYPE=Release -DLTISIM_WERROR=ON
 
 .PHONY: all deps build test test-flavors check-memory fuzz demo bench clean
+.PHONY: portability test-portability portability-run
 
 all: build
 
@@ -31,6 +36,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-flavors
 	$(MAKE) --no-print-directory check-memory
+	$(MAKE) --no-print-directory test-portability
 
 # The same exact-value tests with the core at other optimisation levels:
 # results must not change by a bit. The sanitizer build also replays the fuzz
@@ -92,6 +98,43 @@ bench:
 	  -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF -DLTISIM_BENCH=ON "-DLTISIM_FLAGS=-march=native" >/dev/null
 	$(CMAKE) --build $(BENCH_NATIVE) -j $(JOBS) --target sim_bench peak_bench alloc_check >/dev/null
 	bench/run $(BUILD) $(BENCH_NATIVE)
+
+# Portability: the golden-result program (tools/golden) built by other
+# compilers, flag sets and architectures must print tools/golden/golden.txt
+# byte for byte. One build per entry, name:toolchain:flags (a toolchain of
+# cmake/toolchains, @ for a space in the flags), into $(BUILD)/portability-<name>
+# with the cores and that program only; cross builds run it under qemu-aarch64
+# or wine64. One verdict line per build; the status fails if any differs.
+PORTABILITY = gcc-O0:gcc:-O0 gcc-native:gcc:-O3@-march=native clang-O2:clang:-O2 \
+              aarch64:aarch64-linux-gnu:-O3 windows-x64:x86_64-w64-mingw32:-O3
+# The part that `make test` runs.
+PORTABILITY_TEST = aarch64:aarch64-linux-gnu:-O3
+portability:
+	scripts/install-deps portability
+	@$(MAKE) --no-print-directory portability-run BUILDS="$(PORTABILITY)"
+
+test-portability:
+	scripts/install-deps portability
+	@$(MAKE) --no-print-directory portability-run BUILDS="$(PORTABILITY_TEST)"
+
+portability-run:
+	@failed=0; for b in $(BUILDS); do \
+	  name=$${b%%:*}; rest=$${b#*:}; toolchain=$${rest%%:*}; \
+	  flags=$$(echo "$${rest#*:}" | tr @ ' '); \
+	  dir=$(BUILD)/portability-$$name; log=$$dir/portability.log; mkdir -p $$dir; \
+	  if ! { $(CMAKE) -S . -B $$dir -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchains)/$$toolchain.cmake \
+	           -DCMAKE_BUILD_TYPE= -DLTISIM_WERROR=ON -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF \
+	           "-DLTISIM_FLAGS=$$flags" && \
+	         $(CMAKE) --build $$dir -j $(JOBS) --target ltisim_golden; } >$$log 2>&1; then \
+	    failed=1; printf 'portability: %-12s BUILD FAILED (%s)\n' $$name $$log; \
+	  elif ctest --test-dir $$dir -R '^golden$$' --output-on-failure >>$$log 2>&1; then \
+	    printf 'portability: %-12s identical to tools/golden/golden.txt (%s, %s)\n' \
+	      $$name $$toolchain "$$flags"; \
+	  else \
+	    failed=1; printf 'portability: %-12s DIFFERENT from tools/golden/golden.txt (%s)\n' $$name $$log; \
+	    grep -A2 '^ltisim_golden: first difference' $$log || tail -n 5 $$log; \
+	  fi; \
+	done; exit $$failed
 
 demo: build
 	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/demo.m')"

@@ -1,5 +1,6 @@
 #include "host/checks.h"
 
+#include <cfloat>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -55,9 +56,16 @@ bool counts(const mxArray *array, int position, const char *name, int *rows, int
 
 void number(double value, char *text, std::size_t size)
 {
+    // Non-finite values are spelled here, the same on every platform: C
+    // libraries write a NaN whose sign bit is set as "-nan", "nan" or
+    // "-nan(ind)", and x86-64 arithmetic makes its NaNs with that bit set.
+    if (value != value || value > DBL_MAX || value < -DBL_MAX) {
+        std::snprintf(text, size, "%s", value != value ? "nan" : value > 0.0 ? "inf" : "-inf");
+        return;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, size, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value || value != value)
+        if (std::strtod(text, nullptr) == value)
             return;
     }
 }

@@ -31,7 +31,8 @@ bool real_double(const mxArray *array, int position, const char *name);
 // modules count in.
 bool counts(const mxArray *array, int position, const char *name, int *rows, int *cols);
 
-// Formats a double for a message: shortest form that reads back exactly.
+// Formats a double for a message: shortest form that reads back exactly;
+// "nan" (either sign), "inf" or "-inf" for the non-finite values.
 void number(double value, char *text, std::size_t size);
 
 }  // namespace hostcheck

@@ -268,6 +268,7 @@ TEST(Entry, MalformedCallsFailCleanly)
         {"h NaN", 5, scalar(nan), "positive finite base step: nan given"},
         {"t decreasing", 7, rowv({0, 1, 3, 2.5, 4}), "argument 7 (t) must be finite and non-decreasing: t(4) = 2.5 follows t(3) = 3"},
         {"t NaN", 7, rowv({0, 1, nan, 3, 4}), "argument 7 (t) must be finite and non-decreasing: t(3) = nan"},
+        {"t NaN, sign bit set", 7, rowv({0, 1, -nan, 3, 4}), "non-decreasing: t(3) = nan"},
         {"t infinite", 7, rowv({0, 1, 2, 3, inf}), "t(5) = inf"},
         {"tau negative", 8, scalar(-1), "argument 8 (tau) must not be negative: -1 given"},
         {"tau too large", 8, scalar(4.5), "Time delay is too large"},

@@ -1,5 +1,5 @@
 # Cross build for Windows x64 with Debian's g++-mingw-w64-x86-64; the
-# programs run under wine64.
+# programs run under wine64 (Debian installs it as /usr/lib/wine/wine64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)
@@ -10,4 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Self-contained executables: no MinGW runtime DLLs to find at run time.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+find_program(LTISIM_WINE64 NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine)
+if(LTISIM_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${LTISIM_WINE64})
+endif()

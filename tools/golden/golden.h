@@ -1,0 +1,91 @@
+// The golden-result program: every routine of lagsim and odesim run on a
+// fixed table of cases, every result written as text that any two builds
+// can compare byte for byte.
+//
+// Line format, one result per line (values eight to a line):
+//     <case> <item>[<index of the first value>] <value> <value> ...
+//     <case> <item> = <integer> <integer> ...
+//     <case> <item>: <text>           (messages and printed text, \t \n \\ escaped)
+// A double is the 16 hex digits of its IEEE 754 bit pattern, so +0.0 and
+// -0.0 differ; every NaN is written "nan", since the sign and payload of a
+// NaN that an operation produces are the processor's (x86-64 sets the sign
+// bit, arm64 does not) and carry no value.
+//
+// Inputs are exact literals or come from Random below, never from the
+// platform's <random> distributions or its maths library, so every build
+// starts from the same bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/standalone.h"
+
+namespace golden {
+
+using Vec = std::vector<double>;
+
+// Collects the lines of the run.
+class Report {
+public:
+    // Starts a case; the lines after it carry its name.
+    void begin(std::string name) { name_ = std::move(name); }
+
+    void values(const std::string &item, const double *v, std::size_t count);
+    void values(const std::string &item, const Vec &v) { values(item, v.data(), v.size()); }
+    void ints(const std::string &item, const int *v, std::size_t count);
+    void text(const std::string &item, const std::string &s);
+
+    const std::string &lines() const { return lines_; }
+
+private:
+    void head(const std::string &item);  // "<case> <item>"
+
+    std::string name_;
+    std::string lines_;
+};
+
+// The bit pattern of v as 16 hex digits, or "nan".
+std::string bits(double v);
+
+// SplitMix64: the same sequence on every platform.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next();
+    // Uniform in [lo, hi), from 53 random bits.
+    double uniform(double lo, double hi);
+    // 0 .. n-1.
+    int below(int n);
+    Vec vec(std::size_t count, double lo = -1.0, double hi = 1.0);
+
+private:
+    std::uint64_t state_;
+};
+
+// "3x4"
+std::string dims(long long rows, long long cols);
+
+// Elements of a rows x cols block; 0 when either count is 0 or less.
+std::size_t area(long long rows, long long cols);
+
+constexpr double sentinel = 1234.5;  // fills what a routine must not write
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// count doubles and one more past the end, all sentinel: the result shows
+// what a routine wrote, and a write past the end would show too.
+Vec block(std::size_t count);
+
+// The outputs of an entry point's call, or its error message.
+void show(Report &r, const simhost::CallResult &c);
+
+// The cases, each group appended to the report in turn.
+void lagsim_kernel_cases(Report &r, Random &rng);  // matrix kernel, factorisations
+void lagsim_cases(Report &r, Random &rng);         // simulation and entry point
+void odesim_cases(Report &r, Random &rng);
+
+}  // namespace golden
