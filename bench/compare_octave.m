@@ -9,8 +9,8 @@
 ##                       that bench/compare_scipy.py runs the very same case.
 ## The plug-ins must be on the path (addpath ("build/mex")).
 ##
-## Each method is called once to warm up, then in three batches of calls
-## lasting at least 0.3 s of CPU time each; the time per call is that of the
+## Each method is called once to warm up, then in five batches of calls
+## lasting at least 0.2 s of CPU time each; the time per call is that of the
 ## fastest batch (CPU time, so that other work on the machine does not count).
 
 function compare_octave (outdir, n, N)
@@ -34,12 +34,22 @@ function compare_octave (outdir, n, N)
   [Ad, Bd] = zoh_pair (A, B, h);
   [Phi, Gam] = zoh_pair (A, B, dt);
 
-  ## Exact zoh response, in a plain loop; the exact foh response is lsim's.
+  ## Exact foh pair: with the input's slope w as a third block,
+  ## expm ([A B 0; 0 0 1; 0 0 0] * dt) = [Phi G0 G1; 0 1 dt; 0 0 1] and
+  ## x(k+1) = Phi x(k) + G0 u(k) + G1 (u(k+1) - u(k)) / dt.
+  E = expm ([A, B, zeros(n, 1); zeros(1, n + 1), 1; zeros(1, n + 2)] * dt);
+  G0 = E(1:n, n+1);
+  G1 = E(1:n, n+2);
+
+  ## The exact zoh and foh responses, in plain loops.
   X = zeros (n, N);
+  Xf = zeros (n, N);
   for s = 1:N-1
     X(:, s+1) = Phi * X(:, s) + Gam * u(s);
+    Xf(:, s+1) = Phi * Xf(:, s) + G0 * u(s) + G1 * ((u(s+1) - u(s)) / dt);
   endfor
   y_zoh = (C * X)';
+  y_foh = (C * Xf)';
   ## With the delay, output sample s (0-based) reports the zoh state at
   ## t(s) - tau = t(s - 20) + 0.8 dt, and zero before tau.
   [Phd, Gad] = zoh_pair (A, B, 0.8 * dt);
@@ -51,14 +61,11 @@ function compare_octave (outdir, n, N)
   x0 = zeros (1, n);
   methods = {
     "odesim",         "zoh", @() odesim (A, B, C, D, u, t, x0),             y_zoh
-    "odesim",         "foh", @() odesim (A, B, C, D, u, t, x0, 1),          []
+    "odesim",         "foh", @() odesim (A, B, C, D, u, t, x0, 1),          y_foh
     "lagsim",         "zoh", @() lagsim (A, B, Ad, Bd, h, u, t, 0, x0'),    y_zoh
     "lagsim tau=0.3", "zoh", @() lagsim (A, B, Ad, Bd, h, u, t, tau, x0'),  y_delay
-    "Octave lsim",    "foh", @() lsim (sys, u, t, x0'),                     []
+    "Octave lsim",    "foh", @() lsim (sys, u, t, x0'),                     y_foh
   };
-  y_foh = lsim (sys, u, t, x0');
-  methods{2, 4} = y_foh;
-  methods{5, 4} = y_foh;
 
   fid = fopen (fullfile (outdir, "octave.csv"), "w");
   fprintf (fid, "method,hold,cpu_per_call,wall_per_call,samples,states,max_abs_diff\n");
@@ -91,14 +98,14 @@ function [cpu, wall, result] = per_call (f)
   result = f ();
   cpu = Inf;
   wall = Inf;
-  for batch = 1:3
+  for batch = 1:5
     calls = 0;
     c0 = cputime ();
     t0 = tic ();
     do
       f ();
       calls++;
-    until (cputime () - c0 >= 0.3)
+    until (cputime () - c0 >= 0.2)
     cpu = min (cpu, (cputime () - c0) / calls);
     wall = min (wall, toc (t0) / calls);
   endfor

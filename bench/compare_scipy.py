@@ -4,8 +4,8 @@ input), and appends rows in the same form to outdir/scipy.csv.
 
     /usr/bin/python3 bench/compare_scipy.py OUTDIR
 
-Each method is called once to warm up, then in three batches lasting at least
-0.3 s of CPU time each; the time per call is that of the fastest batch.
+Each method is called once to warm up, then in five batches lasting at least
+0.2 s of CPU time each; the time per call is that of the fastest batch.
 """
 
 import sys
@@ -20,13 +20,13 @@ from scipy import io, signal
 def per_call(f):
     result = f()
     cpu = wall = float("inf")
-    for _ in range(3):
+    for _ in range(5):
         calls = 0
         c0, w0 = time.process_time(), time.perf_counter()
         while True:
             f()
             calls += 1
-            if time.process_time() - c0 >= 0.3:
+            if time.process_time() - c0 >= 0.2:
                 break
         cpu = min(cpu, (time.process_time() - c0) / calls)
         wall = min(wall, (time.perf_counter() - w0) / calls)

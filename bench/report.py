@@ -90,8 +90,8 @@ def main():
         print(f"Google Benchmark: {context.get('num_cpus')} CPUs at "
               f"{context.get('mhz_per_cpu')} MHz nominal, load average "
               f"{', '.join(f'{x:.2f}' for x in context.get('load_avg', []))} at the start")
-    print("Times are CPU times per output sample: the fastest of three repetitions or "
-          "batches.")
+    print("Times are CPU times per output sample, each the fastest of five repetitions "
+          "or batches.")
 
     # ---- Side by side ------------------------------------------------------
     rows = read_csv(out / "octave.csv") + read_csv(out / "scipy.csv")
@@ -100,7 +100,8 @@ def main():
         release = sim["release"][0]
         for bm, label in (("BM_odesim_sweep_zoh", "odesim rksweep (C++)"),
                           ("BM_odesim_sweep_foh", "odesim rksweep (C++)"),
-                          ("BM_lagsim_rk4", "lagsim rk4 (C++)")):
+                          ("BM_lagsim_rk4", "lagsim rk4 (C++)"),
+                          ("BM_lagsim_rk4_delay", "lagsim tau=0.3 rk4 (C++)")):
             name = f"{bm}/n:{n}" + ("/m:1/p:1" if "odesim" in bm else "")
             for key, b in release.items():
                 if key.startswith(name + "/") or key == name:
@@ -112,7 +113,7 @@ def main():
         print()
         print(f"Side by side: n = {n} states, 1 input, 1 output, N = {N} samples 1/64 apart "
               "(bench/system.h)")
-        print(f"{'method':<22}{'hold':<6}{'ns/sample':>11}{'wall ns':>10}"
+        print(f"{'method':<26}{'hold':<6}{'ns/sample':>11}{'wall ns':>10}"
               f"{'x odesim':>10}{'max |y - exact|':>17}")
         for r in rows:
             per = float(r["cpu_per_call"]) / float(r["samples"])
@@ -120,7 +121,7 @@ def main():
                     if r["wall_per_call"] else f"{'':10}")
             ratio = per / base[r["hold"]] if r["hold"] in base else float("nan")
             diff = f"{float(r['max_abs_diff']):17.1e}" if r["max_abs_diff"] else ""
-            print(f"{r['method']:<22}{r['hold']:<6}{per * 1e9:11.1f}{wall}{ratio:10.2f}{diff}")
+            print(f"{r['method']:<26}{r['hold']:<6}{per * 1e9:11.1f}{wall}{ratio:10.2f}{diff}")
         print("  odesim, lagsim: the Octave plug-ins (build/mex) timed in octave-cli, whole "
               "calls;")
         print("  (C++): the same loop called directly from C++, no host; x odesim: against "

@@ -269,7 +269,7 @@ void sizes(benchmark::internal::Benchmark *b)
     for (const int n : {2, 4, 8, 16})
         b->Args({n, 1, 1});
     b->Args({8, 4, 4});
-    b->MinTime(0.2)->Unit(benchmark::kMillisecond);
+    b->MinTime(0.1)->Unit(benchmark::kMillisecond);
 }
 
 void states(benchmark::internal::Benchmark *b)
@@ -277,7 +277,7 @@ void states(benchmark::internal::Benchmark *b)
     b->ArgNames({"n"});
     for (const int n : {2, 4, 8, 16})
         b->Arg(n);
-    b->MinTime(0.2)->Unit(benchmark::kMillisecond);
+    b->MinTime(0.1)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -290,6 +290,6 @@ BENCHMARK(BM_lagsim_rk4)->Apply(states);
 BENCHMARK(BM_lagsim_rk4_delay)->Apply(states);
 BENCHMARK(BM_lagsim_entry)->Apply(states);
 BENCHMARK(BM_lagsim_entry_delay)->Apply(states);
-BENCHMARK(BM_host_call_overhead)->MinTime(0.2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_host_call_overhead)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
