@@ -115,6 +115,14 @@ std::size_t area(long long rows, long long cols)
 
 Vec block(std::size_t count) { return Vec(count + 1, sentinel); }
 
+void run_groups(Report &r, std::initializer_list<Group> groups)
+{
+    for (const Group &g : groups) {
+        Random rng(g.seed);
+        g.run(r, rng);
+    }
+}
+
 void show(Report &r, const simhost::CallResult &c)
 {
     if (!c.ok) {
@@ -171,11 +179,9 @@ bool check(const std::string &run, const char *path)
 int main(int argc, char **argv)
 {
     golden::Report report;
-    golden::Random lagsim_rng(0x1A65104);
-    golden::lagsim_kernel_cases(report, lagsim_rng);
-    golden::lagsim_cases(report, lagsim_rng);
-    golden::Random odesim_rng(0x0DE5114);
-    golden::odesim_cases(report, odesim_rng);
+    golden::lagsim_kernel_cases(report);
+    golden::lagsim_cases(report);
+    golden::odesim_cases(report);
     if (argc < 2) {
         // The same bytes on every platform: no CR before each newline.
 #if defined(_WIN32)

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -83,9 +84,17 @@ Vec block(std::size_t count);
 // The outputs of an entry point's call, or its error message.
 void show(Report &r, const simhost::CallResult &c);
 
-// The cases, each group appended to the report in turn.
-void lagsim_kernel_cases(Report &r, Random &rng);  // matrix kernel, factorisations
-void lagsim_cases(Report &r, Random &rng);         // simulation and entry point
-void odesim_cases(Report &r, Random &rng);
+// Runs groups of cases in turn, each drawing from a generator of its own
+// seed: a case added to one group leaves the inputs of the others alone.
+struct Group {
+    void (*run)(Report &r, Random &rng);
+    std::uint64_t seed;
+};
+void run_groups(Report &r, std::initializer_list<Group> groups);
+
+// The cases of each part, appended to the report.
+void lagsim_kernel_cases(Report &r);  // matrix kernel, factorisations
+void lagsim_cases(Report &r);         // simulation and entry point
+void odesim_cases(Report &r);
 
 }  // namespace golden

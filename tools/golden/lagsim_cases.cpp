@@ -67,6 +67,21 @@ void table_steps(Report &r, Random &rng)
         r.values("F", F);
         r.values("G", G);
     }
+    struct Shape {
+        int rows, cols;
+    };
+    for (const Shape s : {Shape{4, 1}, Shape{3, 2}, Shape{6, 6}}) {
+        r.begin("lagsim.rk4_close/" + dims(s.rows, s.cols));
+        const std::size_t count = area(s.rows, s.cols);
+        const Vec K1 = rng.vec(count), K4 = rng.vec(count);
+        Vec y = rng.vec(count), K2 = rng.vec(count), K3 = rng.vec(count), d = block(count);
+        lagsim::rk4_close(y.data(), d.data(), K1.data(), K2.data(), K3.data(), K4.data(), s.rows,
+                          s.cols, rng.uniform(-0.5, 0.5));
+        r.values("y", y);
+        r.values("d", d);
+        r.values("K2", K2);
+        r.values("K3", K3);
+    }
 }
 
 // A single-input system on a grid, as rk4 and local_rk4 take it.
@@ -381,14 +396,14 @@ void entry(Report &r, Random &rng)
 
 }  // namespace
 
-void lagsim_cases(Report &r, Random &rng)
+void lagsim_cases(Report &r)
 {
-    table_steps(r, rng);
-    propagation(r, rng);
-    merge(r, rng);
-    discretisation(r, rng);
-    response(r, rng);
-    entry(r, rng);
+    run_groups(r, {{table_steps, 0x1A65201},
+                   {propagation, 0x1A65202},
+                   {merge, 0x1A65203},
+                   {discretisation, 0x1A65204},
+                   {response, 0x1A65205},
+                   {entry, 0x1A65206}});
 }
 
 }  // namespace golden

@@ -268,13 +268,13 @@ void factorisations(Report &r, Random &rng)
 
 }  // namespace
 
-void lagsim_kernel_cases(Report &r, Random &rng)
+void lagsim_kernel_cases(Report &r)
 {
-    elementwise(r, rng);
-    products(r, rng);
-    fills_and_transposes(r, rng);
-    printing(r, rng);
-    factorisations(r, rng);
+    run_groups(r, {{elementwise, 0x1A65101},
+                   {products, 0x1A65102},
+                   {fills_and_transposes, 0x1A65103},
+                   {printing, 0x1A65104},
+                   {factorisations, 0x1A65105}});
 }
 
 }  // namespace golden

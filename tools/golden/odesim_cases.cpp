@@ -171,9 +171,16 @@ std::vector<System> systems(Random &rng)
     return list;
 }
 
-void sweep(Report &r, const std::vector<System> &list)
+// The systems of the sweep and entry-point groups, from their own seed.
+std::vector<System> systems()
 {
-    for (const System &s : list)
+    Random rng(0x0DE5115);
+    return systems(rng);
+}
+
+void sweep(Report &r, Random &)
+{
+    for (const System &s : systems())
         for (int method : {0, 1}) {
             r.begin("odesim.rksweep/" + s.name + (method == 0 ? "-zoh" : "-foh"));
             const auto n = static_cast<std::size_t>(s.n), m = static_cast<std::size_t>(s.m),
@@ -219,8 +226,9 @@ std::vector<Array> with(std::vector<Array> args, int position, Array value)
     return args;
 }
 
-void entry(Report &r, Random &rng, const std::vector<System> &list)
+void entry(Report &r, Random &rng)
 {
+    const std::vector<System> list = systems();
     using simhost::make;
     using simhost::matrix;
     using simhost::scalar;
@@ -288,14 +296,13 @@ void entry(Report &r, Random &rng, const std::vector<System> &list)
 
 }  // namespace
 
-void odesim_cases(Report &r, Random &rng)
+void odesim_cases(Report &r)
 {
-    row_moves(r, rng);
-    elementwise(r, rng);
-    products(r, rng);
-    const std::vector<System> list = systems(rng);
-    sweep(r, list);
-    entry(r, rng, list);
+    run_groups(r, {{row_moves, 0x0DE5111},
+                   {elementwise, 0x0DE5112},
+                   {products, 0x0DE5113},
+                   {sweep, 0x0DE5114},
+                   {entry, 0x0DE5116}});
 }
 
 }  // namespace golden
