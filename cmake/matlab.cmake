@@ -1,0 +1,147 @@
+# MATLAB plug-ins: lagsim and odesim built from the very sources of
+# lagsim_core and odesim_core against MATLAB's own mex.h, found by CMake's
+# FindMatlab, into build/matlab/<name>.<mexext> (.mexa64, .mexmaci64,
+# .mexmaca64, .mexw64) with the help text <name>.m beside each.
+#
+#   LTISIM_MATLAB  AUTO (default): build them when MATLAB is found;
+#                  ON: MATLAB is required; OFF: never.
+#   Matlab_ROOT_DIR  the installation to use, when FindMatlab should not search.
+#
+# Each plug-in:
+#   - defines LTISIM_HOST_MATLAB (host/mex_api.h then includes MATLAB's mex.h);
+#   - is compiled like every target here: -ffp-contract=off (MSVC /fp:precise),
+#     never fast-math;
+#   - targets the API of its cache variable, LTISIM_LAGSIM_MEX_API or
+#     LTISIM_ODESIM_MEX_API: 0x7300000 (API 730: 64-bit array sizes, compiled
+#     as MATLAB's `mex -R2017b` compiles) or 0x7000000 (API 700: 32-bit array
+#     sizes, as `mex -compatibleArrayDims`, lagsim on macOS arm64);
+#   - exports mexFunction and mexfilerequiredapiversion only: the version
+#     script host/exports.map on Linux, an exported-symbols list on macOS,
+#     the __declspec(dllexport) of host/mex_exports.h on Windows.
+#
+# Who provides mexfilerequiredapiversion: this project's own definition in
+# host/mex_exports.h, as for the Octave plug-ins, reporting
+# LTISIM_MEX_RELEASE and the target's API value. MATLAB's mex command (and
+# CMake's matlab_add_mex, which is why it is not used here) would also
+# compile MATLAB's extern/version/c_mexapi_version.c into every plug-in:
+# that defines the same symbol a second time (the link fails) and reports the
+# release of whichever MATLAB did the build. Ours keeps one definition and
+# one source of truth for the values, the cache variables that the
+# plugin_exports test checks; the compile definitions below are derived from
+# the same API value, so the API a plug-in reports is the one its code was
+# compiled for.
+set(LTISIM_MATLAB "AUTO" CACHE STRING
+    "Build the MATLAB plug-ins build/matlab/*.mex*: AUTO (when MATLAB is found), ON or OFF")
+set_property(CACHE LTISIM_MATLAB PROPERTY STRINGS AUTO ON OFF)
+if(NOT LTISIM_MATLAB MATCHES "^(AUTO|ON|OFF)$")
+  message(FATAL_ERROR "LTISIM_MATLAB must be AUTO, ON or OFF, not '${LTISIM_MATLAB}'")
+endif()
+if(LTISIM_MATLAB STREQUAL "OFF" OR (LTISIM_MATLAB STREQUAL "AUTO" AND CMAKE_CROSSCOMPILING))
+  return()  # a cross build cannot link against this machine's MATLAB
+endif()
+
+if(LTISIM_MATLAB STREQUAL "ON")
+  find_package(Matlab REQUIRED)
+else()
+  find_package(Matlab QUIET)
+endif()
+if(NOT Matlab_FOUND)
+  message(STATUS "MATLAB not found: no MATLAB plug-ins (set Matlab_ROOT_DIR to build them)")
+  return()
+endif()
+
+set(LTISIM_MATLAB_DIR ${CMAKE_BINARY_DIR}/matlab)
+
+# The release of the MATLAB found, from its version: 9.N counts half years
+# from R2016a (N = 0); YY.1 and YY.2 are R20YYa and R20YYb (R2023b on).
+# The plug-ins report LTISIM_MEX_RELEASE; say so when the two differ.
+unset(_year)
+if(Matlab_VERSION_STRING MATCHES "^9\\.([0-9]+)")
+  math(EXPR _year "2016 + ${CMAKE_MATCH_1} / 2")
+  math(EXPR _second_half "${CMAKE_MATCH_1} % 2")
+elseif(Matlab_VERSION_STRING MATCHES "^([2-9][0-9])\\.([12])")
+  math(EXPR _year "2000 + ${CMAKE_MATCH_1}")
+  math(EXPR _second_half "${CMAKE_MATCH_2} - 1")
+endif()
+if(DEFINED _year)
+  if(_second_half)
+    set(_found_release "0x${_year}B")
+  else()
+    set(_found_release "0x${_year}A")
+  endif()
+  math(EXPR _found "${_found_release}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR _declared "${LTISIM_MEX_RELEASE}" OUTPUT_FORMAT HEXADECIMAL)
+  if(NOT _found STREQUAL _declared)
+    message(WARNING "MATLAB ${Matlab_VERSION_STRING} is release ${_found_release}, but the "
+                    "plug-ins will report LTISIM_MEX_RELEASE = ${LTISIM_MEX_RELEASE}; configure "
+                    "with -DLTISIM_MEX_RELEASE=${_found_release} to report the release they are "
+                    "built with")
+  endif()
+endif()
+message(STATUS "MATLAB ${Matlab_VERSION_STRING} at ${Matlab_ROOT_DIR}: plug-ins in "
+               "${LTISIM_MATLAB_DIR} (.${Matlab_MEX_EXTENSION})")
+
+# The symbols a macOS plug-in exports.
+set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/matlab-exports.txt)
+file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
+
+function(ltisim_add_matlab_mex name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "API;HELP;CORE;MAIN" "")
+  # The core's sources (relative to its folder, or absolute) and the exports.
+  get_target_property(core_dir ${arg_CORE} SOURCE_DIR)
+  get_target_property(core_sources ${arg_CORE} SOURCES)
+  set(sources)
+  foreach(source IN LISTS core_sources arg_MAIN)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${core_dir})
+    list(APPEND sources ${source})
+  endforeach()
+
+  math(EXPR api "${arg_API}" OUTPUT_FORMAT HEXADECIMAL)
+  if(api STREQUAL "0x7300000")
+    set(api_definitions MX_COMPAT_64 MATLAB_MEXCMD_RELEASE=R2017b)
+  elseif(api STREQUAL "0x7000000")
+    set(api_definitions MX_COMPAT_32)
+  else()
+    message(FATAL_ERROR "${name}: API ${arg_API} is not one this build knows how to compile "
+                        "for (0x7300000 or 0x7000000)")
+  endif()
+
+  set(target ${name}_matlab)
+  add_library(${target} MODULE ${sources})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name}
+    PREFIX ""
+    SUFFIX ".${Matlab_MEX_EXTENSION}"
+    # A generator expression keeps multi-configuration generators from
+    # adding a per-configuration folder.
+    LIBRARY_OUTPUT_DIRECTORY $<1:${LTISIM_MATLAB_DIR}>
+    RUNTIME_OUTPUT_DIRECTORY $<1:${LTISIM_MATLAB_DIR}>
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${Matlab_INCLUDE_DIRS})
+  if(WIN32)
+    set(export_attribute "__declspec(dllexport)")
+  else()
+    set(export_attribute "__attribute__((visibility(\"default\")))")
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    LTISIM_HOST_MATLAB MATLAB_MEX_FILE ${api_definitions}
+    "DLL_EXPORT_SYM=${export_attribute}"
+    LTISIM_MEX_RELEASE=${LTISIM_MEX_RELEASE}
+    LTISIM_MEX_API=${arg_API})
+  target_link_libraries(${target} PRIVATE ${Matlab_MEX_LIBRARY} ${Matlab_MX_LIBRARY})
+  if(APPLE)
+    target_link_options(${target} PRIVATE "LINKER:-exported_symbols_list,${_ltisim_exports_list}")
+  elseif(UNIX)
+    get_filename_component(matlab_libdir ${Matlab_MX_LIBRARY} DIRECTORY)
+    target_link_options(${target} PRIVATE
+      "LINKER:--version-script=${PROJECT_SOURCE_DIR}/host/exports.map" "LINKER:--no-undefined"
+      "LINKER:-rpath-link,${matlab_libdir}")
+  endif()
+  configure_file(${arg_HELP} ${LTISIM_MATLAB_DIR}/${name}.m COPYONLY)
+endfunction()
+
+ltisim_add_matlab_mex(lagsim API ${LTISIM_LAGSIM_MEX_API} CORE lagsim_core
+  MAIN mex_main.cpp HELP ${PROJECT_SOURCE_DIR}/lagsim/lagsim.m)
+ltisim_add_matlab_mex(odesim API ${LTISIM_ODESIM_MEX_API} CORE odesim_core
+  MAIN mex_main.cpp HELP ${PROJECT_SOURCE_DIR}/odesim/odesim.m)

@@ -1,0 +1,26 @@
+# Builds both MATLAB plug-ins against the stand-in installation MATLAB_ROOT
+# in BINARY_DIR and checks their exports: see CMakeLists.txt here.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command}\n${out}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${BINARY_DIR})
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -DCMAKE_CXX_COMPILER=${CXX}
+    -DLTISIM_MATLAB=ON -DMatlab_ROOT_DIR=${MATLAB_ROOT} -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF
+    -DLTISIM_WERROR=ON -DLTISIM_MEX_RELEASE=${RELEASE}
+    -DLTISIM_LAGSIM_MEX_API=0x7000000 -DLTISIM_ODESIM_MEX_API=0x7300000)
+run(${CMAKE_COMMAND} --build ${BINARY_DIR} --target lagsim_matlab odesim_matlab)
+foreach(plugin lagsim:0x7000000 odesim:0x7300000)
+  string(REPLACE ":" ";" plugin ${plugin})
+  list(GET plugin 0 name)
+  list(GET plugin 1 api)
+  if(NOT EXISTS ${BINARY_DIR}/matlab/${name}.m)
+    message(FATAL_ERROR "no help file ${BINARY_DIR}/matlab/${name}.m")
+  endif()
+  run(${PLUGIN_EXPORTS} ${BINARY_DIR}/matlab/${name}.mexa64 ${RELEASE} ${api})
+  message(STATUS "${name}.mexa64: exports and API ${api} as expected")
+endforeach()
