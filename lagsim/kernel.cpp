@@ -1,4 +1,5 @@
 // Row-major matrix operations.
+#include "common/ordered_sums.h"
 #include "lagsim/lagsim.h"
 
 #include <cstddef>
@@ -46,21 +47,13 @@ void matsub(double *dst, const double *lhs, const double *rhs, int rows, int col
 void matprod_1(double *dst, const double *lhs, const double *rhs, int lhs_rows, int lhs_cols,
                int /*rhs_rows*/, int rhs_cols, double *scratch)
 {
-    // scratch(i, j) = sum over l ascending of lhs(i, l) * rhs(l, j), from +0.0.
-    // The l loop sits outside the j loop so that a row of independent sums
-    // advances together (and vectorises); each sum still adds its terms in
-    // ascending l.
-    for (int i = 0; i < lhs_rows; ++i) {
-        double *s = scratch + i * rhs_cols;
-        for (int j = 0; j < rhs_cols; ++j)
-            s[j] = 0.0;
-        for (int l = 0; l < lhs_cols; ++l) {
-            const double a = lhs[i * lhs_cols + l];
-            const double *r = rhs + l * rhs_cols;
-            for (int j = 0; j < rhs_cols; ++j)
-                s[j] = s[j] + a * r[j];
-        }
-    }
+    // scratch(i, j) = sum over l ascending of lhs(i, l) * rhs(l, j), from +0.0:
+    // row i of the product is a row of independent sums over the rows of rhs.
+    const std::size_t width = rhs_cols > 0 ? static_cast<std::size_t>(rhs_cols) : 0;
+    const std::size_t inner = lhs_cols > 0 ? static_cast<std::size_t>(lhs_cols) : 0;
+    for (int i = 0; i < lhs_rows; ++i)
+        ordered::sums(scratch + i * rhs_cols, width, lhs + i * lhs_cols, 1,
+                      [rhs, rhs_cols](std::size_t l) { return rhs + l * rhs_cols; }, inner);
     matcopy(dst, scratch, lhs_rows, rhs_cols);
 }
 

@@ -4,7 +4,10 @@
 // odesim.h these very bodies; their contracts are stated there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "common/ordered_sums.h"
 
 namespace odesim::inlined {
 
@@ -69,41 +72,19 @@ inline void sum(double *res, const double *a, const double *b, std::uint32_t nro
     }
 }
 
-// Rows of the product formed together, each in its own running sum.
-constexpr std::uint32_t block_rows = 8;
-
 inline void prod(double *res, const double *a, const double *b, std::uint32_t nrows,
                  std::uint32_t ninner, std::uint32_t stride, std::uint32_t ncols)
 {
     if (nrows == 0)
         return;  // nothing to write, so nothing of b is read either
-    for (std::uint32_t j = 0; j < ncols; ++j) {
-        double *r = column(res, j, stride);
-        const double *bj = column(b, j, stride);
-        // r[i] = ((0 + a(i,0) b[0]) + a(i,1) b[1]) + ... in ascending k. A
-        // block of rows advances together, each row in its own running sum,
-        // so that the block vectorises while every sum keeps its order.
-        std::uint32_t i0 = 0;
-        for (; nrows - i0 >= block_rows; i0 += block_rows) {
-            double s[block_rows];
-            for (std::uint32_t l = 0; l < block_rows; ++l)
-                s[l] = 0.0;
-            for (std::uint32_t k = 0; k < ninner; ++k) {
-                const double *ak = column(a, k, nrows) + i0;
-                const double bk = bj[k];
-                for (std::uint32_t l = 0; l < block_rows; ++l)
-                    s[l] = s[l] + ak[l] * bk;
-            }
-            for (std::uint32_t l = 0; l < block_rows; ++l)
-                r[i0 + l] = s[l];
-        }
-        for (std::uint32_t i = i0; i < nrows; ++i) {
-            double s = 0.0;
-            for (std::uint32_t k = 0; k < ninner; ++k)
-                s = s + column(a, k, nrows)[i] * bj[k];
-            r[i] = s;
-        }
-    }
+    // Column j of res: r[i] = ((0 + a(i,0) b[0]) + a(i,1) b[1]) + ... in
+    // ascending k, the rows advancing together in independent sums.
+    for (std::uint32_t j = 0; j < ncols; ++j)
+        ordered::sums(column(res, j, stride), nrows, column(b, j, stride), 1,
+                      [a, nrows](std::size_t k) {
+                          return column(a, static_cast<std::uint32_t>(k), nrows);
+                      },
+                      ninner);
 }
 
 }  // namespace odesim::inlined
