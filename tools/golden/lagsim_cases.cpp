@@ -3,6 +3,7 @@
 // the entry point, on the worked examples of their contracts and on random
 // systems from a fixed seed.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/standalone.h"
@@ -16,6 +17,8 @@ using simhost::Array;
 
 constexpr double e_half = 0x1.368b2fc6f960ap-1;  // e^-0.5, correctly rounded
 
+// A random n x n state matrix, comfortably stable: diagonal in [-3, -1),
+// off-diagonal entries in [-0.3, 0.3).
 Vec stable(Random &rng, int n)
 {
     Vec A = rng.vec(area(n, n), -0.3, 0.3);
@@ -114,7 +117,8 @@ Plant random_plant(Random &rng, const std::string &name, int n, int N, double h,
     return p;
 }
 
-// One state, A = -1, B = 1, base step 0.5 and its exact discrete pair.
+// One state, A = -1, B = 1, and the exact discrete pair for a base step of
+// 0.5, which is h unless another is given.
 Plant first_order(const std::string &name, Vec t, Vec u, double x0, double h = 0.5)
 {
     return Plant{name, 1, {-1.0}, {1.0}, {e_half}, {1.0 - e_half}, std::move(u), h,
