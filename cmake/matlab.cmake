@@ -87,7 +87,8 @@ file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
 
 function(ltisim_add_matlab_mex name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "API;HELP;CORE;MAIN" "")
-  # The core's sources (relative to its folder, or absolute) and the exports.
+  # The core's sources (relative to its folder, or absolute) and MAIN, the
+  # file with the two exports.
   get_target_property(core_dir ${arg_CORE} SOURCE_DIR)
   get_target_property(core_sources ${arg_CORE} SOURCES)
   set(sources)
@@ -118,7 +119,9 @@ function(ltisim_add_matlab_mex name)
     RUNTIME_OUTPUT_DIRECTORY $<1:${LTISIM_MATLAB_DIR}>
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${Matlab_INCLUDE_DIRS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # MATLAB's headers are not ours to keep free of warnings (LTISIM_WERROR).
+  target_include_directories(${target} SYSTEM PRIVATE ${Matlab_INCLUDE_DIRS})
   if(WIN32)
     set(export_attribute "__declspec(dllexport)")
   else()
