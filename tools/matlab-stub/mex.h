@@ -20,48 +20,9 @@ typedef std::size_t mwSize;  // API 730
 #error "the plug-in's exports are declared with DLL_EXPORT_SYM"
 #endif
 
+#include "host/mx_declarations.h"
+
 extern "C" {
-
-typedef struct mxArray_tag mxArray;
-typedef mwSize mwIndex;
-
-typedef enum {
-    mxUNKNOWN_CLASS = 0,
-    mxCELL_CLASS,
-    mxSTRUCT_CLASS,
-    mxLOGICAL_CLASS,
-    mxCHAR_CLASS,
-    mxVOID_CLASS,
-    mxDOUBLE_CLASS,
-    mxSINGLE_CLASS,
-    mxINT8_CLASS,
-    mxUINT8_CLASS,
-    mxINT16_CLASS,
-    mxUINT16_CLASS,
-    mxINT32_CLASS,
-    mxUINT32_CLASS,
-    mxINT64_CLASS,
-    mxUINT64_CLASS,
-    mxFUNCTION_CLASS
-} mxClassID;
-
-typedef enum { mxREAL = 0, mxCOMPLEX } mxComplexity;
-
-std::size_t mxGetM(const mxArray *array);
-std::size_t mxGetN(const mxArray *array);
-double *mxGetPr(const mxArray *array);
-mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
-                              mxComplexity flag);
-void *mxCalloc(std::size_t n, std::size_t size);
-void mxFree(void *ptr);
-void mexErrMsgTxt(const char *message);
-int mexPrintf(const char *format, ...);
-bool mxIsDouble(const mxArray *array);
-bool mxIsComplex(const mxArray *array);
-bool mxIsSparse(const mxArray *array);
-mxClassID mxGetClassID(const mxArray *array);
-const char *mxGetClassName(const mxArray *array);
-std::size_t mxGetNumberOfElements(const mxArray *array);
 
 DLL_EXPORT_SYM void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
