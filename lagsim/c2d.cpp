@@ -3,15 +3,10 @@
 #include <cstddef>
 
 #include "lagsim/lagsim.h"
+#include "lagsim/scratch.h"
 
 namespace lagsim {
 namespace {
-
-double *take(std::ptrdiff_t count)
-{
-    return static_cast<double *>(
-        mxCalloc(count > 0 ? static_cast<std::size_t>(count) : 0, sizeof(double)));
-}
 
 // g = B.J (1 x n times n x n) into block k of Bd, Phi into block k of Ad.
 void store_block(double *Ad, double *Bd, const double *B, const double *Phi, const double *J,

@@ -10,6 +10,7 @@
 
 #include "host/checks.h"
 #include "lagsim/lagsim.h"
+#include "lagsim/scratch.h"
 
 namespace lagsim {
 namespace {
@@ -169,8 +170,6 @@ double *output(mxArray *plhs[], int slot, int rows, int cols)
     return mxGetPr(plhs[slot]);
 }
 
-double *take(std::size_t count) { return static_cast<double *>(mxCalloc(count, sizeof(double))); }
-
 // [X, U] = lagsim(A, B, Ad, Bd, h, u, t, tau, x0)
 void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
 {
@@ -235,9 +234,9 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     double *um = nullptr;
     int *pick = nullptr;
     if (delay != 0.0) {
-        um = take(2 * static_cast<std::size_t>(N));
-        double *tm = take(2 * static_cast<std::size_t>(N));
-        pick = static_cast<int *>(mxCalloc(N, sizeof(int)));
+        um = take(2 * static_cast<std::ptrdiff_t>(N));
+        double *tm = take(2 * static_cast<std::ptrdiff_t>(N));
+        pick = take<int>(N);
         resample(um, tm, pick, &first, &points, input, delay, times, N);
         grid = tm;
         held = um;
@@ -255,7 +254,7 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     }
     // Output sample first + i reports the state at its shifted time, merged
     // point pick[i], and the input held there; earlier samples stay zero.
-    double *Xm = take(static_cast<std::size_t>(n) * static_cast<std::size_t>(points));
+    double *Xm = take(static_cast<std::ptrdiff_t>(n) * points);
     rk4(Xm, A.data(), B.data(), Ad.data(), Bd.data(), held, hv, grid, x0.data(), n, points);
     for (int i = 0; i < N - first; ++i) {
         const std::ptrdiff_t m = pick[i];
@@ -285,7 +284,7 @@ void recurrence(mxArray *plhs[], const mxArray *prhs[])
     double *p = take(n);  // product term
     double *g = take(n);  // scaled input term
     double *z = take(n);  // running state
-    double *scratch = take(20 * static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    double *scratch = take(20 * static_cast<std::ptrdiff_t>(n) * n);
     matcopy(z, x0.data(), n, 1);
     for (int i = 0; i < N; ++i) {
         // Column i is the state after the first stage of sample i; the second

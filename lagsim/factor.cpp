@@ -4,17 +4,10 @@
 #include <utility>
 
 #include "lagsim/lagsim.h"
+#include "lagsim/scratch.h"
 
 namespace lagsim {
 namespace {
-
-// Zero-filled host scratch of `count` elements; empty for a count of 0 or
-// less.
-template <typename T>
-T *take(std::ptrdiff_t count)
-{
-    return static_cast<T *>(mxCalloc(count > 0 ? static_cast<std::size_t>(count) : 0, sizeof(T)));
-}
 
 std::ptrdiff_t square(int n)
 {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "lagsim/lagsim.h"
+#include "lagsim/scratch.h"
 
 namespace lagsim {
 
@@ -58,8 +59,8 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
     const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
 
     // Whole-step count and remainder of every interval, no tolerance.
-    int *steps = static_cast<int *>(mxCalloc(N, sizeof(int)));
-    double *rem = static_cast<double *>(mxCalloc(N, sizeof(double)));
+    int *steps = take<int>(N);
+    double *rem = take(N);
     int kmax = 0;
     for (int i = 0; i + 1 < N; ++i) {
         const double dt = t[i + 1] - t[i];
@@ -70,15 +71,15 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
     }
 
     // F_k = Ad^k at k*n*n, G_k = sum_{i<k} Ad^i Bd at k*n, for k = 0..kmax.
-    const std::size_t entries = static_cast<std::size_t>(kmax) + 1;
-    double *F = static_cast<double *>(mxCalloc(entries * nn, sizeof(double)));
-    double *G = static_cast<double *>(mxCalloc(entries * n, sizeof(double)));
-    double *p = static_cast<double *>(mxCalloc(n, sizeof(double)));  // product term
-    double *g = static_cast<double *>(mxCalloc(n, sizeof(double)));  // scaled input term
-    double *s = static_cast<double *>(mxCalloc(n, sizeof(double)));  // copy of the state
-    double *e = static_cast<double *>(mxCalloc(n, sizeof(double)));  // derivative
-    double *d = static_cast<double *>(mxCalloc(n, sizeof(double)));  // scaled derivative
-    double *scratch = static_cast<double *>(mxCalloc(20 * nn, sizeof(double)));
+    const std::ptrdiff_t entries = static_cast<std::ptrdiff_t>(kmax) + 1;
+    double *F = take(entries * nn);
+    double *G = take(entries * n);
+    double *p = take(n);  // product term
+    double *g = take(n);  // scaled input term
+    double *s = take(n);  // copy of the state
+    double *e = take(n);  // derivative
+    double *d = take(n);  // scaled derivative
+    double *scratch = take(20 * nn);
 
     build_tables(F, G, Ad, Bd, n, kmax, scratch);
 

@@ -5,18 +5,13 @@
 #include <cstddef>
 
 #include "lagsim/lagsim.h"
+#include "lagsim/scratch.h"
 
 namespace lagsim {
 namespace {
 
 // A remainder below this is merged with the last whole base step.
 constexpr double min_remainder = 1e-6;
-
-template <typename T>
-T *take(std::ptrdiff_t count)
-{
-    return static_cast<T *>(mxCalloc(count > 0 ? static_cast<std::size_t>(count) : 0, sizeof(T)));
-}
 
 // Whole base steps and remainder of an interval of length dt: trunc(dt / h)
 // steps and dt - steps * h, then a remainder below 1e-6 (NaN excepted) is
