@@ -103,10 +103,8 @@ using Case = std::function<Count(int N)>;
 Count odesim_sweep(int N, int method)
 {
     const bench::System s = bench::make_system(n, 1, 1, N);
-    std::vector<double> y(N), v(15 * n);
-    const odesim::rkwork w{&v[0 * n], &v[1 * n],  &v[2 * n],  &v[3 * n],  &v[4 * n],
-                           &v[5 * n], &v[6 * n],  &v[7 * n],  &v[8 * n],  &v[9 * n],
-                           &v[10 * n], &v[11 * n], &v[12 * n], &v[13 * n], &v[14 * n]};
+    std::vector<double> y(N), work(odesim::work_doubles(n, 1, 1));
+    const odesim::rkwork w = odesim::carve_work(work.data(), n, 1, 1);
     return count([&] {
         odesim::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(), s.t.data(),
                         s.x0.data(), n, 1, 1, N, method, y.data(), w);

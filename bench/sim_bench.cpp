@@ -116,12 +116,8 @@ void odesim_sweep(benchmark::State &state, int method)
               p = static_cast<int>(state.range(2));
     const bench::System s = bench::make_system(n, m, p, samples);
     std::vector<double> y(static_cast<std::size_t>(samples) * p);
-    std::vector<std::vector<double>> v;
-    for (const int len : {n, n, m, m, m, n, n, n, n, n, n, n, p, p, p})
-        v.emplace_back(len > 0 ? len : 1);
-    const odesim::rkwork w{v[0].data(), v[1].data(),  v[2].data(),  v[3].data(),  v[4].data(),
-                           v[5].data(), v[6].data(),  v[7].data(),  v[8].data(),  v[9].data(),
-                           v[10].data(), v[11].data(), v[12].data(), v[13].data(), v[14].data()};
+    std::vector<double> work(odesim::work_doubles(n, m, p));
+    const odesim::rkwork w = odesim::carve_work(work.data(), n, m, p);
     for (auto _ : state) {
         odesim::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(), s.t.data(),
                         s.x0.data(), n, m, p, samples, method, y.data(), w);

@@ -1,23 +1,18 @@
-# MATLAB plug-ins: lagsim and odesim built from the very sources of
-# lagsim_core and odesim_core against MATLAB's own mex.h, found by CMake's
-# FindMatlab, into build/matlab/<name>.<mexext> (.mexa64, .mexmaci64,
-# .mexmaca64, .mexw64) with the help text <name>.m beside each.
+# MATLAB as a plug-in host, found by CMake's FindMatlab: lagsim and odesim
+# built from the very sources of their Octave plug-ins against MATLAB's own
+# mex.h (cmake/plugin.cmake), into build/matlab/<name>.<mexext> (.mexa64,
+# .mexmaci64, .mexmaca64, .mexw64) with the help text <name>.m beside each.
 #
 #   LTISIM_MATLAB  AUTO (default): build them when MATLAB is found;
 #                  ON: MATLAB is required; OFF: never.
 #   Matlab_ROOT_DIR  the installation to use, when FindMatlab should not search.
 #
-# Each plug-in:
-#   - defines LTISIM_HOST_MATLAB (host/mex_api.h then includes MATLAB's mex.h);
-#   - is compiled like every target here: -ffp-contract=off (MSVC /fp:precise),
-#     never fast-math;
-#   - targets the API of its cache variable, LTISIM_LAGSIM_MEX_API or
-#     LTISIM_ODESIM_MEX_API: 0x7300000 (API 730: 64-bit array sizes, compiled
-#     as MATLAB's `mex -R2017b` compiles) or 0x7000000 (API 700: 32-bit array
-#     sizes, as `mex -compatibleArrayDims`, lagsim on macOS arm64);
-#   - exports mexFunction and mexfilerequiredapiversion only: the version
-#     script host/exports.map on Linux, an exported-symbols list on macOS,
-#     the __declspec(dllexport) of host/mex_exports.h on Windows.
+# Each plug-in defines LTISIM_HOST_MATLAB (host/mex_api.h then includes
+# MATLAB's mex.h), is compiled like every target here (-ffp-contract=off, MSVC
+# /fp:precise, never fast-math) and targets the API of its cache variable,
+# LTISIM_LAGSIM_MEX_API or LTISIM_ODESIM_MEX_API: 0x7300000 (API 730: 64-bit
+# array sizes) or 0x7000000 (API 700: 32-bit array sizes, lagsim on macOS
+# arm64).
 #
 # Who provides mexfilerequiredapiversion: this project's own definition in
 # host/mex_exports.h, as for the Octave plug-ins, reporting
@@ -81,70 +76,4 @@ endif()
 message(STATUS "MATLAB ${Matlab_VERSION_STRING} at ${Matlab_ROOT_DIR}: plug-ins in "
                "${LTISIM_MATLAB_DIR} (.${Matlab_MEX_EXTENSION})")
 
-# The symbols a macOS plug-in exports.
-set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/matlab-exports.txt)
-file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
-
-function(ltisim_add_matlab_mex name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "API;HELP;CORE;MAIN" "")
-  # The core's sources (relative to its folder, or absolute) and MAIN, the
-  # file with the two exports.
-  get_target_property(core_dir ${arg_CORE} SOURCE_DIR)
-  get_target_property(core_sources ${arg_CORE} SOURCES)
-  set(sources)
-  foreach(source IN LISTS core_sources arg_MAIN)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${core_dir})
-    list(APPEND sources ${source})
-  endforeach()
-
-  math(EXPR api "${arg_API}" OUTPUT_FORMAT HEXADECIMAL)
-  if(api STREQUAL "0x7300000")
-    set(api_definitions MX_COMPAT_64 MATLAB_MEXCMD_RELEASE=R2017b)
-  elseif(api STREQUAL "0x7000000")
-    set(api_definitions MX_COMPAT_32)
-  else()
-    message(FATAL_ERROR "${name}: API ${arg_API} is not one this build knows how to compile "
-                        "for (0x7300000 or 0x7000000)")
-  endif()
-
-  set(target ${name}_matlab)
-  add_library(${target} MODULE ${sources})
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${name}
-    PREFIX ""
-    SUFFIX ".${Matlab_MEX_EXTENSION}"
-    # A generator expression keeps multi-configuration generators from
-    # adding a per-configuration folder.
-    LIBRARY_OUTPUT_DIRECTORY $<1:${LTISIM_MATLAB_DIR}>
-    RUNTIME_OUTPUT_DIRECTORY $<1:${LTISIM_MATLAB_DIR}>
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  # MATLAB's headers are not ours to keep free of warnings (LTISIM_WERROR).
-  target_include_directories(${target} SYSTEM PRIVATE ${Matlab_INCLUDE_DIRS})
-  if(WIN32)
-    set(export_attribute "__declspec(dllexport)")
-  else()
-    set(export_attribute "__attribute__((visibility(\"default\")))")
-  endif()
-  target_compile_definitions(${target} PRIVATE
-    LTISIM_HOST_MATLAB MATLAB_MEX_FILE ${api_definitions}
-    "DLL_EXPORT_SYM=${export_attribute}"
-    LTISIM_MEX_RELEASE=${LTISIM_MEX_RELEASE}
-    LTISIM_MEX_API=${arg_API})
-  target_link_libraries(${target} PRIVATE ${Matlab_MEX_LIBRARY} ${Matlab_MX_LIBRARY})
-  if(APPLE)
-    target_link_options(${target} PRIVATE "LINKER:-exported_symbols_list,${_ltisim_exports_list}")
-  elseif(UNIX)
-    get_filename_component(matlab_libdir ${Matlab_MX_LIBRARY} DIRECTORY)
-    target_link_options(${target} PRIVATE
-      "LINKER:--version-script=${PROJECT_SOURCE_DIR}/host/exports.map" "LINKER:--no-undefined"
-      "LINKER:-rpath-link,${matlab_libdir}")
-  endif()
-  configure_file(${arg_HELP} ${LTISIM_MATLAB_DIR}/${name}.m COPYONLY)
-endfunction()
-
-ltisim_add_matlab_mex(lagsim API ${LTISIM_LAGSIM_MEX_API} CORE lagsim_core
-  MAIN mex_main.cpp HELP ${PROJECT_SOURCE_DIR}/lagsim/lagsim.m)
-ltisim_add_matlab_mex(odesim API ${LTISIM_ODESIM_MEX_API} CORE odesim_core
-  MAIN mex_main.cpp HELP ${PROJECT_SOURCE_DIR}/odesim/odesim.m)
+list(APPEND LTISIM_PLUGIN_HOSTS matlab)

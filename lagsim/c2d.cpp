@@ -2,8 +2,10 @@
 // of the matrix equation Y' = M Y, Y(0) = I, per step size.
 #include <cstddef>
 
-#include "lagsim/lagsim.h"
-#include "lagsim/scratch.h"
+#include "common/layout.h"
+#include "host/mex_api.h"
+#include "lagsim/library.h"
+#include "lagsim/rk4_close.h"
 
 namespace lagsim {
 namespace {
@@ -26,14 +28,19 @@ void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const do
     const int m = 2 * n;  // order of the augmented system
     const std::ptrdiff_t mm = static_cast<std::ptrdiff_t>(m) * m;
     const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
-    double *M = take(mm);
-    double *Y = take(mm);
-    double *S = take(mm);
-    double *K = take(4 * mm);
-    double *D = take(mm);
-    double *P = take(mm);  // product scratch
-    double *Phi = take(nn);
-    double *J = take(nn);
+    double *M, *Y, *S, *K, *D, *P, *Phi, *J;
+    const auto lay = [&](ltisim::Layout &l) {
+        M = l.take<double>(mm);
+        Y = l.take<double>(mm);
+        S = l.take<double>(mm);
+        K = l.take<double>(4 * mm);
+        D = l.take<double>(mm);
+        P = l.take<double>(mm);  // product scratch
+        Phi = l.take<double>(nn);
+        J = l.take<double>(nn);
+    };
+    void *block = mxCalloc(ltisim::measure(lay), 1);
+    ltisim::carve(block, lay);
     double *K1 = K, *K2 = K + mm, *K3 = K + 2 * mm, *K4 = K + 3 * mm;
 
     // M = [[A, I], [0, 0]].
@@ -70,14 +77,7 @@ void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const do
         store_block(Ad, Bd, B, Phi, J, n, k, P);
     }
 
-    mxFree(J);
-    mxFree(Phi);
-    mxFree(P);
-    mxFree(D);
-    mxFree(K);
-    mxFree(S);
-    mxFree(Y);
-    mxFree(M);
+    mxFree(block);
 }
 
 void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const double *hlist,
@@ -89,13 +89,18 @@ void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const dou
     // upper and lower halves of the augmented state. Only Phi and J change:
     // their slopes are A.Phi and A.J + E.
     const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
-    double *Y = take(4 * nn);
-    double *S = take(4 * nn);
-    double *K = take(8 * nn);  // slope i: [Phi, J] at (i - 1) * 2nn
-    double *D = take(4 * nn);
-    double *P = take(nn);  // product scratch
-    double *Phi = take(nn);
-    double *J = take(nn);
+    double *Y, *S, *K, *D, *P, *Phi, *J;
+    const auto lay = [&](ltisim::Layout &l) {
+        Y = l.take<double>(4 * nn);
+        S = l.take<double>(4 * nn);
+        K = l.take<double>(8 * nn);  // slope i: [Phi, J] at (i - 1) * 2nn
+        D = l.take<double>(4 * nn);
+        P = l.take<double>(nn);  // product scratch
+        Phi = l.take<double>(nn);
+        J = l.take<double>(nn);
+    };
+    void *block = mxCalloc(ltisim::measure(lay), 1);
+    ltisim::carve(block, lay);
     double *SE = S + 3 * nn;
 
     for (int k = 0; k < nh; ++k) {
@@ -126,13 +131,7 @@ void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const dou
         store_block(Ad, Bd, B, Phi, J, n, k, P);
     }
 
-    mxFree(J);
-    mxFree(Phi);
-    mxFree(P);
-    mxFree(D);
-    mxFree(K);
-    mxFree(S);
-    mxFree(Y);
+    mxFree(block);
 }
 
 }  // namespace lagsim

@@ -7,10 +7,13 @@
 #include <cfloat>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
+#include "common/layout.h"
 #include "host/checks.h"
-#include "lagsim/lagsim.h"
-#include "lagsim/scratch.h"
+#include "lagsim/library.h"
+#include "lagsim/plan.h"
+#include "lagsim/simulation.h"
 
 namespace lagsim {
 namespace {
@@ -19,11 +22,15 @@ using hostcheck::fail;
 
 // Largest order whose n x n matrices the kernel can index in int.
 constexpr int max_states = 46340;
-// Whole base steps one interval may take, and memory the tables of powers of
-// Ad and of input vectors may take in one call: what a call can plausibly
-// need, far below what would exhaust the host.
-constexpr double max_steps = 16777216.0;         // 2^24
-constexpr double max_table_bytes = 268435456.0;  // 256 MiB
+// Whole base steps one interval may take. Not a memory limit (the tables
+// keep only the counts that occur) but one of time: the tables are built by
+// walking the chain of powers of Ad up to the largest count, one n x n
+// product per step.
+constexpr int max_steps = 16777216;  // 2^24
+// Working memory one call may take besides its arguments and outputs: the
+// plan of the grid, the tables and the scratch. Far more than a call can
+// plausibly need, and well below what would bring a host down.
+constexpr unsigned long long max_work_bytes = 2147483648ull;  // 2 GiB
 
 struct Arg {
     const mxArray *array = nullptr;
@@ -124,43 +131,93 @@ bool sample_times(const Arg &t, int N)
     return true;
 }
 
-// The grid that rk4 will receive: every whole-step count dt/h must lie in
-// 0 .. max_steps and the tables up to the largest count must fit the limit.
-bool step_counts(const double *grid, int points, double h, int n, const Arg &h_arg)
+// The plan of a nine-argument call: the grid the propagation runs on, with
+// the input held on each of its intervals and, with a delay, the merged
+// point of every output sample from the first delayed one on.
+struct Plan {
+    const double *held = nullptr;  // per interval (u itself without a delay)
+    double *merged_held = nullptr;
+    int *pick = nullptr;           // with a delay: merged point of output first + i
+    int picks = 0;
+    Steps steps;
+};
+
+void place(ltisim::Layout &l, Plan &p, int N, int first, bool delayed)
+{
+    // A merge has at most 2N - 1 - first points.
+    const long long points = delayed ? 2LL * N - first : N;
+    p.merged_held = l.take<double>(delayed ? points : 0);
+    p.pick = l.take<int>(delayed ? N - first : 0);
+    place(l, p.steps, static_cast<int>(points - 1));
+}
+
+// Plans the grid: the sample times, or with a delay the sample times merged
+// with the shifted output times.
+void plan_call(Plan &p, const double *t, const double *u, int N, double h, double tau,
+               int first)
+{
+    StepPlanner planner(p.steps, h);
+    if (tau == 0.0) {
+        for (int i = 0; i + 1 < N; ++i)
+            planner.add(t[i + 1] - t[i]);
+        planner.finish();
+        p.held = u;
+        return;
+    }
+    Merge merge(t, u, tau, N, first);
+    Merge::Point point;
+    double before = 0.0;
+    int j = 0;
+    while (merge.next(point)) {
+        if (j > 0)
+            planner.add(point.time - before);
+        p.merged_held[j] = point.held;
+        if (point.picked)
+            p.pick[p.picks++] = j;
+        before = point.time;
+        ++j;
+    }
+    planner.finish();
+    p.held = p.merged_held;
+}
+
+// The plan's step counts: every interval must split into 0 .. max_steps
+// whole base steps.
+bool step_counts(const Steps &s, double h, const Arg &h_arg)
 {
     char hs[32], span[32];
-    double kmax = 0.0;
-    for (int i = 0; i + 1 < points; ++i) {
-        const double dt = grid[i + 1] - grid[i];
-        const double q = dt / h;
-        if (q > -1.0 && q < max_steps + 1.0) {
-            const double k = static_cast<double>(static_cast<int>(q));
-            if (k > kmax)
-                kmax = k;
-            continue;
-        }
-        hostcheck::number(h, hs, sizeof hs);
-        hostcheck::number(dt, span, sizeof span);
-        if (q < 0.0)
-            // Only a merged grid steps back: where sample times lie closer
-            // together than the merge tolerance.
-            return fail("argument %d (%s) = %s is too small for this delay: sample times closer "
-                        "than the merge tolerance %g make the merged grid step back by %s, a "
-                        "whole base step or more; use h > %g",
-                        h_arg.position, h_arg.name, hs, merge_tolerance, span, merge_tolerance);
-        return fail("argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
-                    "base steps, at most %.17g",
-                    h_arg.position, h_arg.name, hs, span, q, max_steps);
-    }
-    const double bytes = (kmax + 1.0) * (static_cast<double>(n) * n + n) * sizeof(double);
-    if (bytes > max_table_bytes) {
-        hostcheck::number(h, hs, sizeof hs);
-        return fail("argument %d (%s) = %s is too small: the longest interval needs %.17g whole "
-                    "base steps, and their tables for %d states would take %.4g MiB, at most %g",
-                    h_arg.position, h_arg.name, hs, kmax, n, bytes / 1048576.0,
-                    max_table_bytes / 1048576.0);
-    }
-    return true;
+    if (s.refused < 0 && s.kmax <= max_steps)
+        return true;
+    const double dt = s.refused >= 0 ? s.refused_dt : s.longest;
+    hostcheck::number(h, hs, sizeof hs);
+    hostcheck::number(dt, span, sizeof span);
+    if (dt < 0.0)
+        // Only a merged grid steps back: where sample times lie closer
+        // together than the merge tolerance.
+        return fail("argument %d (%s) = %s is too small for this delay: sample times closer "
+                    "than the merge tolerance %g make the merged grid step back by %s, a "
+                    "whole base step or more; use h > %g",
+                    h_arg.position, h_arg.name, hs, merge_tolerance, span, merge_tolerance);
+    return fail("argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
+                "base steps, at most %d",
+                h_arg.position, h_arg.name, hs, span, dt / h, max_steps);
+}
+
+// The call's working memory, the plan block (at most max_work_bytes, checked
+// before it was taken) and the run block together; the run block's size is
+// SIZE_MAX when it does not even fit size_t.
+bool working_memory(std::size_t plan_bytes, std::size_t run_bytes, const Steps &s, int n)
+{
+    if (run_bytes <= max_work_bytes - plan_bytes)
+        return true;
+    const double entry = (static_cast<double>(n) * n + n) * sizeof(double);
+    const double tables = s.distinct * entry;
+    const double run = run_bytes == SIZE_MAX ? tables : static_cast<double>(run_bytes);
+    return fail("the call needs %.17g bytes of working memory, at most %llu: the tables for %d "
+                "distinct whole-step counts of the grid (from %d to %d) and %d states take "
+                "%.17g bytes",
+                static_cast<double>(plan_bytes) + run, max_work_bytes, s.distinct,
+                s.distinct > 0 ? s.counts[0] : 0, s.kmax, n, tables);
 }
 
 double *output(mxArray *plhs[], int slot, int rows, int cols)
@@ -227,41 +284,61 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
         return;
     }
 
-    // With a delay, the undelayed system runs on the merged grid.
-    const double *grid = times;
-    const double *held = input;
-    int points = N;
-    double *um = nullptr;
-    int *pick = nullptr;
-    if (delay != 0.0) {
-        um = take(2 * static_cast<std::ptrdiff_t>(N));
-        double *tm = take(2 * static_cast<std::ptrdiff_t>(N));
-        pick = take<int>(N);
-        resample(um, tm, pick, &first, &points, input, delay, times, N);
-        grid = tm;
-        held = um;
+    // The plan: one pass over the grid, checked before anything runs.
+    const bool with_delay = delay != 0.0;
+    Plan plan;
+    const auto lay_plan = [&](ltisim::Layout &l) { place(l, plan, N, first, with_delay); };
+    const std::size_t plan_bytes = ltisim::measure(lay_plan);
+    if (plan_bytes > max_work_bytes) {
+        fail("argument %d (%s) holds too many samples for one call: %d samples need %llu bytes "
+             "of working memory, at most %llu",
+             t.position, t.name, N, static_cast<unsigned long long>(plan_bytes),
+             max_work_bytes);
+        return;
     }
-    if (!step_counts(grid, points, hv, n, h))
+    void *plan_block = mxCalloc(plan_bytes, 1);
+    ltisim::carve(plan_block, lay_plan);
+    plan_call(plan, times, input, N, hv, delay, first);
+    if (!step_counts(plan.steps, hv, h))
         return;
 
+    // With a delay the states of the merged points that stand for no output
+    // sample pass through two rolling vectors; the others go straight into X.
+    Tables tables;
+    PropagationWork work;
+    Trajectory out{nullptr, plan.pick, plan.picks};
+    const auto lay_run = [&](ltisim::Layout &l) {
+        place(l, tables, plan.steps, n);
+        place(l, work, out, n, with_delay);
+    };
+    const std::size_t run_bytes = ltisim::measure(lay_run);
+    if (!working_memory(plan_bytes, run_bytes, plan.steps, n))
+        return;
+
+    // Checked: from here on nothing fails.
     double *X = output(plhs, 0, n, N);
     double *U = nlhs >= 2 ? output(plhs, 1, N, 1) : nullptr;
-    if (delay == 0.0) {
-        rk4(X, A.data(), B.data(), Ad.data(), Bd.data(), input, hv, times, x0.data(), n, N);
+    if (N == 0)
+        return;  // no sample, no state
+    void *run_block = mxCalloc(run_bytes, 1);
+    ltisim::carve(run_block, lay_run);
+    const Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
+    build_tables(plan.steps, plant, tables);
+    if (!with_delay) {
+        out.X = X;
+        out.pick = nullptr;
+        propagate(plan.steps, plant, tables, input, x0.data(), out, work);
         if (U != nullptr)
             matcopy(U, input, N, 1);
         return;
     }
     // Output sample first + i reports the state at its shifted time, merged
     // point pick[i], and the input held there; earlier samples stay zero.
-    double *Xm = take(static_cast<std::ptrdiff_t>(n) * points);
-    rk4(Xm, A.data(), B.data(), Ad.data(), Bd.data(), held, hv, grid, x0.data(), n, points);
-    for (int i = 0; i < N - first; ++i) {
-        const std::ptrdiff_t m = pick[i];
-        matcopy(X + static_cast<std::ptrdiff_t>(first + i) * n, Xm + m * n, n, 1);
-        if (U != nullptr)
-            U[first + i] = um[m];
-    }
+    out.X = X + static_cast<std::ptrdiff_t>(first) * n;
+    propagate(plan.steps, plant, tables, plan.held, x0.data(), out, work);
+    if (U != nullptr)
+        for (int i = 0; i < plan.picks; ++i)
+            U[first + i] = plan.held[plan.pick[i]];
 }
 
 // X = lagsim(A1, B1, A2, B2, u, x0)
@@ -281,10 +358,15 @@ void recurrence(mxArray *plhs[], const mxArray *prhs[])
 
     double *X = output(plhs, 0, n, N);
     const double *input = u.data();
-    double *p = take(n);  // product term
-    double *g = take(n);  // scaled input term
-    double *z = take(n);  // running state
-    double *scratch = take(20 * static_cast<std::ptrdiff_t>(n) * n);
+    double *p, *g, *z, *scratch;
+    const auto lay = [&](ltisim::Layout &l) {
+        p = l.take<double>(n);        // product term
+        g = l.take<double>(n);        // scaled input term
+        z = l.take<double>(n);        // running state
+        scratch = l.take<double>(n);  // of the 1 x n products
+    };
+    void *block = mxCalloc(ltisim::measure(lay), 1);
+    ltisim::carve(block, lay);
     matcopy(z, x0.data(), n, 1);
     for (int i = 0; i < N; ++i) {
         // Column i is the state after the first stage of sample i; the second
@@ -297,10 +379,7 @@ void recurrence(mxArray *plhs[], const mxArray *prhs[])
         matscalprod(g, B2.data(), n, 1, input[i]);
         matsum(z, p, g, n, 1);
     }
-    mxFree(scratch);
-    mxFree(z);
-    mxFree(g);
-    mxFree(p);
+    mxFree(block);
 }
 
 }  // namespace

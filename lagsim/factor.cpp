@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "lagsim/lagsim.h"
-#include "lagsim/scratch.h"
+#include "common/layout.h"
+#include "host/mex_api.h"
+#include "lagsim/library.h"
 
 namespace lagsim {
 namespace {
@@ -45,7 +46,8 @@ void chol_lower(double *dst, const double *src, int n)
 
 double det(int n, const double *src)
 {
-    double *minor = take<double>(square(n));
+    double *minor = static_cast<double *>(
+        mxCalloc(n > 0 ? static_cast<std::size_t>(square(n)) : 0, sizeof(double)));
     if (n == 1) {
         const double value = src[0];
         mxFree(minor);
@@ -70,8 +72,13 @@ double det(int n, const double *src)
 
 void matinv(double *mat, int n)
 {
-    int *prow = take<int>(n);
-    int *pcol = take<int>(n);
+    int *prow, *pcol;
+    const auto lay = [&](ltisim::Layout &l) {
+        prow = l.take<int>(n);
+        pcol = l.take<int>(n);
+    };
+    void *block = mxCalloc(ltisim::measure(lay), 1);
+    ltisim::carve(block, lay);
     const auto swap_rows = [mat, n](int a, int b) {
         for (int j = 0; j < n; ++j)
             std::swap(mat[a * n + j], mat[b * n + j]);
@@ -93,8 +100,7 @@ void matinv(double *mat, int n)
                 }
         if (best + 1.0 == 1.0) {
             // Singular to working precision: steps 0..k-1 stay as they are.
-            mxFree(pcol);
-            mxFree(prow);
+            mxFree(block);
             return;
         }
         if (prow[k] != k)
@@ -133,8 +139,7 @@ void matinv(double *mat, int n)
         if (prow[k] != k)
             swap_cols(k, prow[k]);
     }
-    mxFree(pcol);
-    mxFree(prow);
+    mxFree(block);
 }
 
 void qr(double *q_out, double *r_out, const double *src, int rows, int cols)
@@ -144,11 +149,16 @@ void qr(double *q_out, double *r_out, const double *src, int rows, int cols)
     eye(q_out, m);
     matcopy(r_out, src, m, n);
 
-    double *w = take<double>(n);  // squared length of each step's Householder vector
-    double *d = take<double>(n);  // diagonal of R
-    double *H = take<double>(square(m));
-    double *I = take<double>(square(m));
-    double *u = take<double>(m);  // unit Householder vector
+    double *w, *d, *H, *I, *u;
+    const auto lay = [&](ltisim::Layout &l) {
+        w = l.take<double>(n);  // squared length of each step's Householder vector
+        d = l.take<double>(n);  // diagonal of R
+        H = l.take<double>(square(m));
+        I = l.take<double>(square(m));
+        u = l.take<double>(m);  // unit Householder vector
+    };
+    void *block = mxCalloc(ltisim::measure(lay), 1);
+    ltisim::carve(block, lay);
     eye(I, m);
     // The largest magnitude met so far in this and all earlier columns; never
     // reset between steps.
@@ -218,11 +228,7 @@ void qr(double *q_out, double *r_out, const double *src, int rows, int cols)
         matprod(q_out, q_out, H, m, m, m, m);
     }
 
-    mxFree(u);
-    mxFree(I);
-    mxFree(H);
-    mxFree(d);
-    mxFree(w);
+    mxFree(block);
 }
 
 void chol(double *dst, const double *src, int n)

@@ -1,6 +1,7 @@
 // Row-major matrix operations.
 #include "common/ordered_sums.h"
-#include "lagsim/lagsim.h"
+#include "host/mex_api.h"
+#include "lagsim/library.h"
 
 #include <cstddef>
 

@@ -1,5 +1,6 @@
 // Merge of the sample grid with the delay-shifted output grid.
-#include "lagsim/lagsim.h"
+#include "lagsim/plan.h"
+#include "lagsim/simulation.h"
 
 namespace lagsim {
 
@@ -22,33 +23,18 @@ void resample(double *um, double *tm, int *pick, int *first, int *count, const d
         return;
     }
     *first = f;
-
-    // i: output sample, k: input sample, j: merged point.
-    int i = f;
-    int k = 0;
-    for (int j = 0;; ++j) {
-        const double s = t[i] - tau;  // shifted time of output sample i
-        const double d = t[k] - s;
-        if (d > merge_tolerance) {
-            // The shifted time comes first; it sees the input held since t[k-1].
-            tm[j] = s;
-            um[j] = u[k - 1];
-            pick[i - f] = j;
-            ++i;
-        } else {
-            tm[j] = t[k];
-            um[j] = u[k];
-            ++k;
-            if (!(d < -merge_tolerance)) {  // coincide (a NaN d included)
-                pick[i - f] = j;
-                ++i;
-            }
-        }
-        if (i == N) {
-            *count = j + 1;
-            return;
-        }
+    Merge merge(t, u, tau, N, f);
+    Merge::Point p;
+    int j = 0;
+    int i = 0;
+    while (merge.next(p)) {
+        tm[j] = p.time;
+        um[j] = p.held;
+        if (p.picked)
+            pick[i++] = j;
+        ++j;
     }
+    *count = j;
 }
 
 }  // namespace lagsim

@@ -1,11 +1,13 @@
 // Delayed-input response with one Runge-Kutta step over each remainder and
 // intervals that restart from rest.
-#include <cfloat>
 #include <climits>
 #include <cstddef>
 
-#include "lagsim/lagsim.h"
-#include "lagsim/scratch.h"
+#include "common/layout.h"
+#include "lagsim/library.h"
+#include "lagsim/plan.h"
+#include "lagsim/rk4_close.h"
+#include "lagsim/simulation.h"
 
 namespace lagsim {
 namespace {
@@ -13,38 +15,30 @@ namespace {
 // A remainder below this is merged with the last whole base step.
 constexpr double min_remainder = 1e-6;
 
-// Whole base steps and remainder of an interval of length dt: trunc(dt / h)
-// steps and dt - steps * h, then a remainder below 1e-6 (NaN excepted) is
-// merged with the last whole step.
+// The split of local_rk4: a remainder below 1e-6 (NaN excepted) is merged
+// with the last whole step, count - 1 and remainder + h.
 //
-// The tables only hold counts 0..kmax, so a count that would leave that range
-// is never used: when the corrected count would be negative (an interval
-// shorter than min(h, 1e-6): grids merged for a delay produce these even when
-// their own steps are 2e-6 apart; or a decreasing grid), when dt / h is NaN or
-// beyond int range, or when h is not a positive finite number, the interval
-// gets no whole step and one Runge-Kutta step over its full length dt. For an
-// interval shorter than h that is exactly the uncorrected split.
-void split_interval(double dt, double h, int *steps, double *rem)
+// The tables only hold the counts that occur, so a count that would be
+// negative is never used: when the corrected count would be negative (an
+// interval shorter than min(h, 1e-6): grids merged for a delay produce these
+// even when their own steps are 2e-6 apart; or a decreasing grid) the
+// interval gets no whole step and one Runge-Kutta step over its full length
+// dt, as it does when dt / h has no split at all (NaN, beyond int range, or
+// h not positive and finite). For an interval shorter than h that is exactly
+// the uncorrected split.
+Split merge_short_remainder(Split s, double dt, double h)
 {
-    int k = 0;
-    double r = dt;
-    if (h > 0.0 && h <= DBL_MAX) {
-        const double q = dt / h;
-        if (q > -1.0 && q < 2147483648.0) {
-            k = static_cast<int>(q);
-            r = dt - static_cast<double>(k) * h;
-            if (r < min_remainder) {
-                k = k - 1;
-                r = r + h;
-            }
-            if (k < 0) {
-                k = 0;
-                r = dt;
-            }
-        }
+    if (!s.ok)
+        return s;
+    if (s.rem < min_remainder) {
+        s.steps = s.steps - 1;
+        s.rem = s.rem + h;
     }
-    *steps = k;
-    *rem = r;
+    if (s.steps < 0) {
+        s.steps = 0;
+        s.rem = dt;
+    }
+    return s;
 }
 
 }  // namespace
@@ -57,33 +51,37 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
         return;
     const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
 
-    int *steps = take<int>(N);
-    double *rem = take<double>(N);
-    int kmax = 0;
-    for (int i = 0; i + 1 < N; ++i) {
-        split_interval(t[i + 1] - t[i], h, &steps[i], &rem[i]);
-        if (steps[i] > kmax)
-            kmax = steps[i];
-    }
+    Steps steps;
+    const auto lay_plan = [&](ltisim::Layout &l) { place(l, steps, N - 1); };
+    void *plan_block = mxCalloc(ltisim::measure(lay_plan), 1);
+    ltisim::carve(plan_block, lay_plan);
+    plan_grid(steps, t, N, h, merge_short_remainder);
 
-    const std::ptrdiff_t entries = static_cast<std::ptrdiff_t>(kmax) + 1;
-    double *F = take<double>(entries * nn);
-    double *G = take<double>(entries * n);
-    double *p = take<double>(n);  // product term
-    double *g = take<double>(n);  // scaled input term
-    double *d = take<double>(n);  // stage increment
-    double *s = take<double>(n);  // start / stage vector, kept across intervals
-    double *K = take<double>(4 * static_cast<std::ptrdiff_t>(n));  // slopes K1..K4
-    double *scratch = take<double>(20 * nn);
+    Tables tables;
+    double *p = nullptr, *g = nullptr, *d = nullptr, *s = nullptr, *K = nullptr;
+    double *scratch = nullptr;
+    const auto lay_run = [&](ltisim::Layout &l) {
+        place(l, tables, steps, n);
+        p = l.take<double>(n);        // product term
+        g = l.take<double>(n);        // scaled input term
+        d = l.take<double>(n);        // stage increment
+        s = l.take<double>(n);        // start / stage vector, kept across intervals
+        K = l.take<double>(4LL * n);  // slopes K1..K4
+        scratch = l.take<double>(n);  // of the 1 x n products
+    };
+    void *run_block = mxCalloc(ltisim::measure(lay_run), 1);
+    ltisim::carve(run_block, lay_run);
     double *K1 = K, *K2 = K + n, *K3 = K + 2 * n, *K4 = K + 3 * n;
 
-    build_tables(F, G, Ad, Bd, n, kmax, scratch);
+    build_tables(steps, Plant{A, B, Ad, Bd, n}, tables);
 
     matcopy(X, x0, n, 1);
     int next = 0;  // read position in the reset list
     for (int i = 0; i + 1 < N; ++i) {
         double *y = X + static_cast<std::ptrdiff_t>(i + 1) * n;
-        const int k = steps[i];
+        const double *F = tables.F + steps.slot[i] * nn;
+        const double *G = tables.G + static_cast<std::ptrdiff_t>(steps.slot[i]) * n;
+        const double rem = steps.rem[i];
         // The zero start scales the last stage vector by 0.0, so a non-finite
         // state is not wiped out by a reset.
         if (next < nresets && resets[next] == i) {
@@ -94,13 +92,13 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
         }
 
         // y0 = F_k s + G_k u[i]: k whole base steps.
-        matprod_1(p, s, F + k * nn, 1, n, n, n, scratch);
-        matscalprod(g, G + static_cast<std::ptrdiff_t>(k) * n, n, 1, u[i]);
+        matprod_1(p, s, F, 1, n, n, n, scratch);
+        matscalprod(g, G, n, 1, u[i]);
         matsum(y, p, g, n, 1);
 
-        // One RK4 step of length rem[i] from y0 (held in y), slopes A s + B u[i].
+        // One RK4 step of length rem from y0 (held in y), slopes A s + B u[i].
         matcopy(s, y, n, 1);
-        double f = 0.5 * rem[i];
+        double f = 0.5 * rem;
         for (int stage = 0; stage < 4; ++stage) {
             double *Kj = K + stage * n;
             matprod_1(p, s, A, 1, n, n, n, scratch);
@@ -117,16 +115,8 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
         rk4_close(y, d, K1, K2, K3, K4, n, 1, f);
     }
 
-    mxFree(scratch);
-    mxFree(K);
-    mxFree(s);
-    mxFree(d);
-    mxFree(g);
-    mxFree(p);
-    mxFree(G);
-    mxFree(F);
-    mxFree(rem);
-    mxFree(steps);
+    mxFree(run_block);
+    mxFree(plan_block);
 }
 
 void local_response(double *X, const double *A, const double *B, const double *Ad,
@@ -134,10 +124,16 @@ void local_response(double *X, const double *A, const double *B, const double *A
                     const double *x0, int n, int N)
 {
     const std::ptrdiff_t points = 2 * static_cast<std::ptrdiff_t>(N);
-    double *um = take<double>(points);
-    double *tm = take<double>(points);
-    double *Xm = take<double>(points * n);
-    int *pick = take<int>(N);
+    double *um = nullptr, *tm = nullptr, *Xm = nullptr;
+    int *pick = nullptr;
+    const auto lay = [&](ltisim::Layout &l) {
+        um = l.take<double>(points);
+        tm = l.take<double>(points);
+        Xm = l.take<double>(points * n);
+        pick = l.take<int>(N);
+    };
+    void *block = mxCalloc(ltisim::measure(lay), 1);
+    ltisim::carve(block, lay);
     int first = 0;
     int count = points < INT_MAX ? static_cast<int>(points) : INT_MAX;  // 2N, set by the merge
 
@@ -160,10 +156,7 @@ void local_response(double *X, const double *A, const double *B, const double *A
         matcopy(X, Xm, N, n);
     }
 
-    mxFree(pick);
-    mxFree(Xm);
-    mxFree(tm);
-    mxFree(um);
+    mxFree(block);
 }
 
 }  // namespace lagsim

@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/layout.h"
 #include "host/checks.h"
-#include "odesim/odesim.h"
+#include "odesim/sweep.h"
 
 namespace odesim {
 namespace {
@@ -46,11 +47,6 @@ int method_of(double value)
     if (std::isnan(value))
         return 1;
     return value > -1.0 && value < 1.0 ? 0 : 1;
-}
-
-double *take(int count)
-{
-    return static_cast<double *>(mxCalloc(static_cast<std::size_t>(count), sizeof(double)));
 }
 
 }  // namespace
@@ -130,26 +126,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     plhs[0] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
     double *y = mxGetPr(plhs[0]);
 
-    // The working vectors are left to the host, which reclaims them when the
-    // call ends.
+    // The working vectors, one block that the host reclaims when the call
+    // ends.
     rkwork work;
-    work.u0 = take(m);
-    work.umid = take(m);
-    work.u1 = take(m);
-    work.x = take(n);
-    work.xi = take(n);
-    work.Ax = take(n);
-    work.Bu = take(n);
-    work.k1 = take(n);
-    work.k2 = take(n);
-    work.k3 = take(n);
-    work.k4 = take(n);
-    work.ksum = take(n);
-    work.Cx = take(p);
-    work.Du = take(p);
-    work.yrow = take(p);
+    const auto lay = [&](ltisim::Layout &l) { place(l, work, n, m, p); };
+    ltisim::carve(mxCalloc(ltisim::measure(lay), 1), lay);
 
-    rksweep(A, B, C, D, u, t, x0, n, m, p, L, method, y, work);
+    sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work);
 }
 
 }  // namespace odesim

@@ -20,6 +20,7 @@
 // the entry point's job.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/mex_api.h"
@@ -84,6 +85,13 @@ struct rkwork {
     double *Du;    // p: D times the input of the row being written
     double *yrow;  // p: the output row being written
 };
+
+// The fifteen working vectors carved from one block of doubles: the entry
+// point's host block, or any caller's memory.
+//     std::vector<double> block(odesim::work_doubles(n, m, p));
+//     const odesim::rkwork w = odesim::carve_work(block.data(), n, m, p);
+std::size_t work_doubles(int n, int m, int p);
+rkwork carve_work(double *block, int n, int m, int p);
 
 // Simulates from x0 at t[0] over the sample times t[0 .. L-1], one RK4 step
 // per interval [t[i], t[i+1]] with dt = t[i+1] - t[i] (zero or negative

@@ -3,20 +3,56 @@
 // kernel's routines are compiled in place (kernel_inline.h): inside
 // namespace inlined, prod, sum, scal, divscal, lignetovect and vecttoligne
 // are those bodies.
-#include "odesim/odesim.h"
+#include "odesim/sweep.h"
 
 #include <cstdint>
 
 #include "odesim/kernel_inline.h"
 
 namespace odesim {
+
+void place(ltisim::Layout &l, rkwork &w, int n, int m, int p)
+{
+    w.u0 = l.take<double>(m);
+    w.umid = l.take<double>(m);
+    w.u1 = l.take<double>(m);
+    w.x = l.take<double>(n);
+    w.xi = l.take<double>(n);
+    w.Ax = l.take<double>(n);
+    w.Bu = l.take<double>(n);
+    w.k1 = l.take<double>(n);
+    w.k2 = l.take<double>(n);
+    w.k3 = l.take<double>(n);
+    w.k4 = l.take<double>(n);
+    w.ksum = l.take<double>(n);
+    w.Cx = l.take<double>(p);
+    w.Du = l.take<double>(p);
+    w.yrow = l.take<double>(p);
+}
+
+std::size_t work_doubles(int n, int m, int p)
+{
+    rkwork w;
+    const std::size_t bytes = ltisim::measure([&](ltisim::Layout &l) { place(l, w, n, m, p); });
+    return (bytes + sizeof(double) - 1) / sizeof(double);
+}
+
+rkwork carve_work(double *block, int n, int m, int p)
+{
+    rkwork w;
+    ltisim::carve(block, [&](ltisim::Layout &l) { place(l, w, n, m, p); });
+    return w;
+}
+
 namespace inlined {
 namespace {
 
-void sweep(const double *A, const double *B, const double *C, const double *D, const double *u,
-           const double *t, const double *x0, int n, int m, int p, int L, int method, double *y,
-           const rkwork &w)
+void run(const System &sys, const Samples &in, const double *x0, int method, double *y,
+         const rkwork &w)
 {
+    const double *A = sys.A, *B = sys.B, *C = sys.C, *D = sys.D;
+    const double *u = in.u, *t = in.t;
+    const int n = sys.n, m = sys.m, p = sys.p, L = in.L;
     const auto un = static_cast<std::uint32_t>(n);
     const auto um = static_cast<std::uint32_t>(m);
     const auto up = static_cast<std::uint32_t>(p);
@@ -90,11 +126,17 @@ void sweep(const double *A, const double *B, const double *C, const double *D, c
 }  // namespace
 }  // namespace inlined
 
+void sweep(const System &s, const Samples &in, const double *x0, int method, double *y,
+           const rkwork &w)
+{
+    inlined::run(s, in, x0, method, y, w);
+}
+
 void rksweep(const double *A, const double *B, const double *C, const double *D,
              const double *u, const double *t, const double *x0, int n, int m, int p, int L,
              int method, double *y, const rkwork &work)
 {
-    inlined::sweep(A, B, C, D, u, t, x0, n, m, p, L, method, y, work);
+    sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work);
 }
 
 }  // namespace odesim

@@ -321,33 +321,47 @@ TEST(Entry, MalformedRecurrenceCallsFailCleanly)
     }
 }
 
-TEST(Entry, TableLimits)
+TEST(Entry, StepAndMemoryLimits)
 {
-    // Two states and an interval of 1: a base step of 1e-7 needs 10^7 whole
-    // steps, within the step limit, but tables of 480 MB; 1e-5 is fine.
-    // No state at all: the step limit still holds.
+    using simhost::matrix;
     using simhost::scalar;
+    // Intervals of 1 to m base steps of h = 1: m distinct whole-step counts,
+    // each a table entry of n x n + n doubles.
+    const auto steps_1_to = [](int m) {
+        Vec t(static_cast<std::size_t>(m) + 1, 0.0);
+        for (std::size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] + static_cast<double>(i);
+        return t;
+    };
     const struct {
+        const char *name;
         std::size_t n;
         double h;
+        Vec t;
         const char *message;  // empty: accepted
     } cases[] = {
-        {2, 1e-7, "argument 5 (h) = 1e-07 is too small: the longest interval needs 10000000 "
-                  "whole base steps, and their tables for 2 states would take 457.8 MiB, at most 256"},
-        {2, 1e-5, ""},
-        {0, 1e-8, "argument 5 (h) = 1e-08 is too small: an interval of 1 needs 100000000 whole "
-                  "base steps, at most 16777216"},
+        // 300 entries of 1000 states: 2.4 GB.
+        {"tables beyond 2 GiB", 1000, 1, steps_1_to(300),
+         "the call needs 2402412848 bytes of working memory, at most 2147483648: the tables for "
+         "300 distinct whole-step counts of the grid (from 1 to 300) and 1000 states take "
+         "2402400000 bytes"},
+        // A long interval is one table entry, however long: 4 x 10^6 steps
+        // of two states once took tables of 183 MiB.
+        {"one long interval", 2, 0.25e-6, {0, 1}, ""},
+        // The step limit holds whatever the memory, no state at all included.
+        {"steps beyond 2^24", 0, 1e-8, {0, 1},
+         "argument 5 (h) = 1e-08 is too small: an interval of 1 needs 100000000 whole base "
+         "steps, at most 16777216"},
     };
     for (const auto &c : cases) {
-        const std::size_t n = c.n;
-        const Args args{simhost::matrix(n, n), simhost::matrix(n, 1), simhost::matrix(n, n),
-                        simhost::matrix(n, 1), scalar(c.h), rowv({1, 1}), rowv({0, 1}),
-                        scalar(0), simhost::matrix(n, 1)};
+        const std::size_t n = c.n, N = c.t.size();
+        const Args args{matrix(n, n), matrix(n, 1), matrix(n, n), matrix(n, 1), scalar(c.h),
+                        matrix(1, N, Vec(N, 1.0)), matrix(1, N, c.t), scalar(0), matrix(n, 1)};
         const simhost::CallResult r = run(2, args);
         if (*c.message == '\0') {
-            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
         } else {
-            EXPECT_EQ(r.error, c.message);
+            EXPECT_EQ(r.error, c.message) << c.name;
         }
     }
 }

@@ -79,7 +79,8 @@ TEST(Propagate, RandomSystemsMatchTheReference)
     ref::Random rng(20261215);
     for (int trial = 0; trial < 200; ++trial) {
         const int n = 1 + rng.below(5);
-        const int N = 1 + rng.below(12);
+        // Longer grids now and then: more than 16 distinct whole-step counts.
+        const int N = rng.below(5) == 0 ? 20 + rng.below(30) : 1 + rng.below(12);
         const double h = rng.below(4) == 0 ? 0.01 : rng.uniform(0.05, 0.7);
         Vec A(n * n), B(n), Ad(n * n), Bd(n), x0(n), u(N), t(N);
         for (double *v : {A.data(), Ad.data()})

@@ -16,23 +16,16 @@ using Vec = std::vector<double>;
 constexpr double sentinel = 1234.5;
 constexpr int zoh = 0, foh = 1;
 
-// Working vectors of the lengths the sweep needs, each its own allocation
-// (zero-length ones stay null), filled with a sentinel that no result may
-// depend on.
+// The working vectors, carved from one block filled with a sentinel that no
+// result may depend on.
 struct Work {
     Work(int n, int m, int p)
+        : store(odesim::work_doubles(n, m, p), sentinel), w(odesim::carve_work(store.data(), n, m, p))
     {
-        double **fields[15] = {&w.x,  &w.xi, &w.Ax,   &w.Bu, &w.k1, &w.k2, &w.k3, &w.k4,
-                               &w.ksum, &w.u0, &w.u1, &w.umid, &w.Cx, &w.Du, &w.yrow};
-        const int lengths[15] = {n, n, n, n, n, n, n, n, n, m, m, m, p, p, p};
-        for (int i = 0; i < 15; ++i) {
-            store[i].assign(lengths[i], sentinel);
-            *fields[i] = lengths[i] > 0 ? store[i].data() : nullptr;
-        }
     }
     Vec state(int n) const { return Vec(w.x, w.x + n); }
-    odesim::rkwork w{};
-    Vec store[15];
+    Vec store;
+    odesim::rkwork w;
 };
 
 Vec sweep(const oref::System &s, int method, Work &work)

@@ -8,6 +8,8 @@
 
 #include "host/standalone.h"
 #include "lagsim/lagsim.h"
+#include "lagsim/plan.h"
+#include "lagsim/rk4_close.h"
 #include "tools/golden/golden.h"
 
 namespace golden {
@@ -64,9 +66,21 @@ void table_steps(Report &r, Random &rng)
         r.begin("lagsim.build_tables/n3-kmax" + std::to_string(kmax));
         const std::size_t nn = area(n, n), entries = static_cast<std::size_t>(kmax) + 1;
         const Vec Ad = rng.vec(nn, -0.6, 0.6), Bd = rng.vec(n);
-        Vec F = block(entries * nn), G(entries * n, 0.0), scratch = block(nn);
+        Vec F = block(entries * nn), G(entries * n, 0.0);
         G.push_back(sentinel);
-        lagsim::build_tables(F.data(), G.data(), Ad.data(), Bd.data(), n, kmax, scratch.data());
+        // Every count from 0 to kmax kept: the whole chain.
+        std::vector<int> counts(entries);
+        for (int k = 0; k <= kmax; ++k)
+            counts[static_cast<std::size_t>(k)] = k;
+        lagsim::Steps steps;
+        steps.counts = counts.data();
+        steps.distinct = kmax + 1;
+        steps.kmax = kmax;
+        lagsim::Tables tables;
+        tables.F = F.data();
+        tables.G = G.data();
+        lagsim::build_tables(steps, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n},
+                             tables);
         r.values("F", F);
         r.values("G", G);
     }
@@ -381,10 +395,17 @@ void entry(Report &r, Random &rng)
         {"grid-starts-late", 2, with(good, 7, simhost::row({1, 2, 3, 4, 5}))},
         {"h-too-small", 2, with(good, 5, scalar(1e-8))},
         {"h-far-too-small", 2, with(good, 5, scalar(1e-300))},
-        {"tables-too-large", 2,
-         {simhost::matrix(2, 2), simhost::matrix(2, 1), simhost::matrix(2, 2),
-          simhost::matrix(2, 1), scalar(1e-7), simhost::row({1, 1}), simhost::row({0, 1}),
-          scalar(0), simhost::matrix(2, 1)}},
+        // 300 intervals of 1 to 300 base steps: 300 table entries of 1000
+        // states, 2.4 GB.
+        {"working-memory-too-large", 2, [] {
+             Vec t(301, 0.0);
+             for (std::size_t i = 1; i < t.size(); ++i)
+                 t[i] = t[i - 1] + static_cast<double>(i);
+             return std::vector<Array>{
+                 simhost::matrix(1000, 1000), simhost::matrix(1000, 1), simhost::matrix(1000, 1000),
+                 simhost::matrix(1000, 1), scalar(1), simhost::matrix(1, 301, Vec(301, 1.0)),
+                 simhost::matrix(1, 301, t), scalar(0), simhost::matrix(1000, 1)};
+         }()},
         {"merged-grid-steps-back", 2,
          with(nine(plant("", {0, 1 + 8e-7, 2, 2 + 2e-7}, {1, 1, 1, 1}, 0.0, 1.0)), 5,
               scalar(1e-7))},

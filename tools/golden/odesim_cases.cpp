@@ -183,23 +183,16 @@ void sweep(Report &r, Random &)
     for (const System &s : systems())
         for (int method : {0, 1}) {
             r.begin("odesim.rksweep/" + s.name + (method == 0 ? "-zoh" : "-foh"));
-            const auto n = static_cast<std::size_t>(s.n), m = static_cast<std::size_t>(s.m),
-                       p = static_cast<std::size_t>(s.p);
+            const auto p = static_cast<std::size_t>(s.p);
             // Working vectors start as sentinels: each must be written before
             // it is read.
-            std::vector<Vec> vectors{block(n), block(n), block(m), block(m), block(m),
-                                     block(n), block(n), block(n), block(n), block(n),
-                                     block(n), block(n), block(p), block(p), block(p)};
-            odesim::rkwork w;
-            double **slots[] = {&w.x,  &w.xi, &w.u0, &w.u1, &w.umid, &w.Ax,  &w.Bu,  &w.k1,
-                                &w.k2, &w.k3, &w.k4, &w.ksum, &w.Cx, &w.Du, &w.yrow};
-            for (std::size_t i = 0; i < vectors.size(); ++i)
-                *slots[i] = vectors[i].data();
+            Vec work(odesim::work_doubles(s.n, s.m, s.p), sentinel);
+            const odesim::rkwork w = odesim::carve_work(work.data(), s.n, s.m, s.p);
             Vec y = block(static_cast<std::size_t>(s.L) * p);
             odesim::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(),
                             s.t.data(), s.x0.data(), s.n, s.m, s.p, s.L, method, y.data(), w);
             r.values("y", y);
-            r.values("x", vectors[0]);
+            r.values("x", w.x, static_cast<std::size_t>(s.n));
         }
 }
 

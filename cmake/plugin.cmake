@@ -1,0 +1,90 @@
+# One recipe for a plug-in, whatever its host:
+#
+#   ltisim_add_plugin(<name> HOST <octave|matlab> API <value> HELP <help.m>
+#                     SOURCES <files>...)
+#
+# builds the module <name> from SOURCES (the routines its entry point reaches
+# and the file with its two exports) against the host's own mex.h, into the
+# host's plug-in folder with the help file beside it:
+#   octave  target <name>_mex,    build/mex/<name>.mex
+#   matlab  target <name>_matlab, build/matlab/<name>.<mexext>
+# Every plug-in exports mexFunction and mexfilerequiredapiversion only (the
+# version script host/exports.map on Linux, an exported-symbols list on
+# macOS, the __declspec(dllexport) of host/mex_exports.h on Windows) and
+# reports LTISIM_MEX_RELEASE and its API value through
+# mexfilerequiredapiversion. The hosts are found by cmake/octave.cmake and
+# cmake/matlab.cmake, which list themselves in LTISIM_PLUGIN_HOSTS.
+
+set(LTISIM_PLUGIN_HOSTS "")
+
+# The symbols a macOS plug-in exports.
+set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/plugin-exports.txt)
+file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
+
+function(ltisim_add_plugin name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;API;HELP" "SOURCES")
+  math(EXPR api "${arg_API}" OUTPUT_FORMAT HEXADECIMAL)
+  if(arg_HOST STREQUAL "octave")
+    set(target ${name}_mex)
+    set(dir ${CMAKE_BINARY_DIR}/mex)
+    set(suffix .mex)
+    set(definitions LTISIM_HOST_OCTAVE)
+    set(includes ${LTISIM_OCTAVE_INCLUDE} ${LTISIM_OCTAVE_INCLUDE}/..)
+    set(libraries octinterp octave)
+    set(libdirs ${LTISIM_OCTAVE_LIBDIR})
+  elseif(arg_HOST STREQUAL "matlab")
+    set(target ${name}_matlab)
+    set(dir ${CMAKE_BINARY_DIR}/matlab)
+    set(suffix .${Matlab_MEX_EXTENSION})
+    # The array-size variant of the API the plug-in reports: 730 as MATLAB's
+    # `mex -R2017b` compiles (64-bit sizes), 700 as `mex -compatibleArrayDims`.
+    if(api STREQUAL "0x7300000")
+      set(definitions MX_COMPAT_64 MATLAB_MEXCMD_RELEASE=R2017b)
+    elseif(api STREQUAL "0x7000000")
+      set(definitions MX_COMPAT_32)
+    else()
+      message(FATAL_ERROR "${name}: API ${arg_API} is not one this build knows how to compile "
+                          "for (0x7300000 or 0x7000000)")
+    endif()
+    if(WIN32)
+      set(export_attribute "__declspec(dllexport)")
+    else()
+      set(export_attribute "__attribute__((visibility(\"default\")))")
+    endif()
+    list(APPEND definitions LTISIM_HOST_MATLAB MATLAB_MEX_FILE
+         "DLL_EXPORT_SYM=${export_attribute}")
+    set(includes ${Matlab_INCLUDE_DIRS})
+    set(libraries ${Matlab_MEX_LIBRARY} ${Matlab_MX_LIBRARY})
+    get_filename_component(libdirs ${Matlab_MX_LIBRARY} DIRECTORY)
+  else()
+    message(FATAL_ERROR "ltisim_add_plugin(${name}): HOST must be octave or matlab, not "
+                        "'${arg_HOST}'")
+  endif()
+
+  add_library(${target} MODULE ${arg_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${name}
+    PREFIX ""
+    SUFFIX ${suffix}
+    # A generator expression keeps multi-configuration generators from
+    # adding a per-configuration folder.
+    LIBRARY_OUTPUT_DIRECTORY $<1:${dir}>
+    RUNTIME_OUTPUT_DIRECTORY $<1:${dir}>
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The host's headers are not ours to keep free of warnings (LTISIM_WERROR).
+  target_include_directories(${target} SYSTEM PRIVATE ${includes})
+  target_compile_definitions(${target} PRIVATE ${definitions}
+    LTISIM_MEX_RELEASE=${LTISIM_MEX_RELEASE} LTISIM_MEX_API=${arg_API})
+  target_link_libraries(${target} PRIVATE ${libraries})
+  if(APPLE)
+    target_link_options(${target} PRIVATE "LINKER:-exported_symbols_list,${_ltisim_exports_list}")
+  elseif(UNIX)
+    target_link_directories(${target} PRIVATE ${libdirs})
+    target_link_options(${target} PRIVATE
+      "LINKER:--version-script=${PROJECT_SOURCE_DIR}/host/exports.map" "LINKER:--no-undefined"
+      "LINKER:-rpath-link,${libdirs}")
+  endif()
+  configure_file(${arg_HELP} ${dir}/${name}.m COPYONLY)
+endfunction()

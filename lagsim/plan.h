@@ -1,0 +1,167 @@
+// How lagsim crosses a grid, planned before anything runs: the split of each
+// interval into whole base steps and a remainder, the merged grid of a
+// delayed call, the whole-step counts that occur and the tables they need.
+// The entry point checks the plan's totals, then runs it; rk4 and local_rk4
+// plan and run the same way. Internal to the module.
+//
+// The runners below allocate nothing and raise nothing: every array they
+// touch is sized by the plan and carved from one block (common/layout.h).
+#pragma once
+
+#include <cfloat>
+
+#include "common/layout.h"
+
+namespace lagsim {
+
+// ---- The interval split ----------------------------------------------------
+
+struct Split {
+    int steps;   // whole base steps
+    double rem;  // what they leave of the interval
+    bool ok;     // false: dt / h has no whole-step count in int range
+};
+
+// trunc(dt / h) whole base steps, and the remainder dt - steps * h, the
+// product rounded before the subtraction; no tolerance. Defined for h
+// positive and finite and dt / h in (-1, 2^31). Otherwise ok is false and
+// the interval gets no whole step and all of dt as its remainder, so that no
+// table entry beyond the counts that occur is ever read.
+inline Split split(double dt, double h)
+{
+    const double q = dt / h;
+    if (h > 0.0 && h <= DBL_MAX && q > -1.0 && q < 2147483648.0) {
+        const int k = static_cast<int>(q);
+        return {k, dt - static_cast<double>(k) * h, true};
+    }
+    return {0, dt, false};
+}
+
+// ---- The step plan of a grid -----------------------------------------------
+
+// How each interval of a grid is crossed, and which table entries that takes.
+struct Steps {
+    int intervals = 0;      // points of the grid minus one
+    int *slot = nullptr;    // per interval: its entry in counts (and the tables)
+    double *rem = nullptr;  // per interval: the remainder
+    int *counts = nullptr;  // the distinct whole-step counts, ascending
+    int distinct = 0;
+    int kmax = 0;           // the largest count, 0 without intervals
+    // For the entry point's messages:
+    double longest = 0.0;   // length of an interval with kmax steps
+    int refused = -1;       // first interval without a split (Split::ok false)
+    double refused_dt = 0.0;
+};
+
+// Places the plan's arrays for a grid of at most `intervals` intervals.
+void place(ltisim::Layout &l, Steps &s, int intervals);
+
+// Fills a placed Steps interval by interval: add() each interval's length in
+// order (at most as many as were placed), then finish() once, which sets
+// intervals to the number added. adjust, when given, may change each
+// split before it is recorded (local_rk4's merge of a short remainder into
+// the last whole step); its count must stay in 0 .. 2^31 - 1.
+class StepPlanner {
+public:
+    using Adjust = Split (*)(Split s, double dt, double h);
+    StepPlanner(Steps &s, double h, Adjust adjust = nullptr);
+    void add(double dt);
+    void finish();
+
+private:
+    static constexpr int few_limit = 16;
+    Steps &s_;
+    double h_;
+    Adjust adjust_;
+    int next_ = 0;
+    int few_[few_limit];  // distinct counts seen so far, while there are few
+    int nfew_ = 0;
+    bool many_ = false;
+};
+
+// Plans a grid t[0..points-1].
+void plan_grid(Steps &s, const double *t, int points, double h,
+               StepPlanner::Adjust adjust = nullptr);
+
+// ---- The merged grid of a delayed call -------------------------------------
+
+// The sample times t[0..N-1] merged with the shifted output times t[i] - tau
+// of the samples i >= first, point by point in merge order (see resample in
+// lagsim/simulation.h for the rule and for what happens outside its
+// conditions).
+class Merge {
+public:
+    struct Point {
+        double time;
+        double held;  // the input held from this point on
+        bool picked;  // the point stands for the next output sample
+    };
+    Merge(const double *t, const double *u, double tau, int N, int first)
+        : t_(t), u_(u), tau_(tau), N_(N), i_(first)
+    {
+    }
+    // The next point; false once every output sample has its point.
+    bool next(Point &p);
+
+private:
+    const double *t_, *u_;
+    double tau_;
+    int N_;
+    int i_;      // the next output sample
+    int k_ = 0;  // the next input sample
+};
+
+// ---- Tables and propagation ------------------------------------------------
+
+// A single-input plant as the propagation reads it: host (column-major)
+// n x n matrices A and Ad, vectors B and Bd of n doubles.
+struct Plant {
+    const double *A, *B, *Ad, *Bd;
+    int n;
+};
+
+// F_k = Ad^k (n x n) and G_k = Ad^0 Bd + ... + Ad^(k-1) Bd (n doubles) for
+// the counts k of a plan, entry s of each for counts[s]; and the buffers the
+// chain F_(k+1) = F_k . Ad, G_(k+1) = Ad . G_k + Bd passes through between
+// the counts it keeps.
+struct Tables {
+    double *F = nullptr;
+    double *G = nullptr;
+    double *chainF[2] = {nullptr, nullptr};
+    double *chainG[2] = {nullptr, nullptr};
+};
+
+// Whether the chain needs buffers of its own: some count between 2 and kmax
+// is not kept.
+bool chain_needs_buffers(const Steps &s);
+void place(ltisim::Layout &l, Tables &t, const Steps &s, int n);
+
+// Fills the tables: F_1 = Ad and G_1 = Bd, each later power and input vector
+// from the one before with the operations and order of fupdate_12 and
+// gupdate_1 (repeated multiplication by Ad, never squaring), F_0 = I and
+// G_0 = +0.
+void build_tables(const Steps &s, const Plant &p, Tables &t);
+
+// Where the propagation leaves its states: point j of the grid in column j of
+// X; or, with a pick list (increasing merged indices), the point pick[i] in
+// column i of X and every other point in one of two rolling vectors.
+struct Trajectory {
+    double *X;
+    const int *pick = nullptr;
+    int picks = 0;
+    double *roll[2] = {nullptr, nullptr};
+};
+
+// Working vectors of one propagation: the product A.y of the Euler step.
+struct PropagationWork {
+    double *Ay = nullptr;
+};
+void place(ltisim::Layout &l, PropagationWork &w, Trajectory &out, int n, bool picked);
+
+// From x0 at point 0, for each interval i with k = counts[slot[i]]:
+//     y = F_k x + G_k u[i];  x_next = y + rem[i] (A y + B u[i]),
+// every product an ascending sum from +0.0. u holds one input per interval.
+void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,
+               const double *x0, const Trajectory &out, const PropagationWork &w);
+
+}  // namespace lagsim

@@ -1,0 +1,211 @@
+// The plan of a grid: the interval split, the distinct whole-step counts and
+// the tables kept for them, the memory a plan takes, and the merge outside
+// its conditions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "common/layout.h"
+#include "lagsim/lagsim.h"
+#include "lagsim/plan.h"
+#include "lagsim_reference.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Plan, IntervalSplit)
+{
+    const struct {
+        double dt, h;
+        int steps;
+        double rem;
+        bool ok;
+    } cases[] = {
+        {1.0, 0.5, 2, 0.0, true},
+        {1.2, 0.5, 2, 0.19999999999999996, true},
+        {0.3, 0.1, 2, 0.09999999999999998, true},        // 0.3 / 0.1 = 2.9999999999999996
+        {0.7, 0.01, 70, -1.1102230246251565e-16, true},  // rounds to exactly 70
+        {1.0, 5.0, 0, 1.0, true},
+        {-5e-7, 0.5, 0, -5e-7, true},  // a merged grid's step back, shorter than h
+        {-0.5, 0.5, 0, -0.5, false},   // a whole base step back: no count
+        {2147483648.0, 1.0, 0, 2147483648.0, false},
+        {2147483647.0, 1.0, 2147483647, 0.0, true},
+        {1.0, 0.0, 0, 1.0, false},
+        {1.0, -0.5, 0, 1.0, false},
+        {1.0, inf, 0, 1.0, false},
+        {1.0, nan, 0, 1.0, false},
+        {nan, 0.5, 0, nan, false},
+    };
+    for (const auto &c : cases) {
+        const lagsim::Split s = lagsim::split(c.dt, c.h);
+        EXPECT_EQ(s.steps, c.steps) << c.dt << " / " << c.h;
+        EXPECT_EQ(ref::bits(s.rem), ref::bits(c.rem)) << c.dt << " / " << c.h;
+        EXPECT_EQ(s.ok, c.ok) << c.dt << " / " << c.h;
+    }
+}
+
+// Plans the grid t with base step h in memory of its own.
+struct Planned {
+    std::vector<unsigned char> block;
+    lagsim::Steps steps;
+    Planned(const Vec &t, double h)
+    {
+        const int N = static_cast<int>(t.size());
+        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, steps, N - 1); };
+        block.resize(ltisim::measure(lay));
+        ltisim::carve(block.data(), lay);
+        lagsim::plan_grid(steps, t.data(), N, h);
+    }
+    int count(int interval) const { return steps.counts[steps.slot[interval]]; }
+};
+
+TEST(Plan, DistinctCountsAndSlots)
+{
+    // A uniform grid has one count; a grid with a few lengths, one per length.
+    const Planned uniform({0, 1, 2, 3, 4}, 0.25);
+    EXPECT_EQ(uniform.steps.distinct, 1);
+    EXPECT_EQ(uniform.steps.counts[0], 4);
+    const Planned few({0, 1, 1, 3.5, 4.5, 4.75}, 0.25);
+    ASSERT_EQ(few.steps.distinct, 4);
+    EXPECT_EQ(std::vector<int>(few.steps.counts, few.steps.counts + 4),
+              (std::vector<int>{0, 1, 4, 10}));
+    EXPECT_EQ(few.steps.kmax, 10);
+    EXPECT_EQ(few.steps.longest, 2.5);
+    const int few_counts[] = {4, 0, 10, 4, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(few.count(i), few_counts[i]) << i;
+
+    // Many distinct counts (beyond what is collected on the fly), repeated
+    // and out of order: every interval still maps to its own count.
+    ref::Random rng(7);
+    Vec t{0.0};
+    std::vector<int> expected;
+    for (int i = 0; i < 200; ++i) {
+        const int k = rng.below(60);
+        expected.push_back(k);
+        t.push_back(t.back() + k + 0.5);
+    }
+    const Planned many(t, 1.0);
+    std::vector<int> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(std::vector<int>(many.steps.counts, many.steps.counts + many.steps.distinct), sorted);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(many.count(i), expected[static_cast<std::size_t>(i)]) << i;
+}
+
+// The tables of a plan that keeps `counts` (ascending), in memory of its own.
+struct Built {
+    std::vector<unsigned char> block;
+    lagsim::Tables tables;
+    Built(std::vector<int> counts, const Vec &Ad, const Vec &Bd, int n)
+    {
+        lagsim::Steps s;
+        s.counts = counts.data();
+        s.distinct = static_cast<int>(counts.size());
+        s.kmax = counts.empty() ? 0 : counts.back();
+        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, s, n); };
+        block.resize(ltisim::measure(lay));
+        ltisim::carve(block.data(), lay);
+        lagsim::build_tables(s, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables);
+    }
+};
+
+TEST(Plan, TablesKeepOnlyTheCountsUsedWithTheSameBits)
+{
+    // Entries of a few counts, walked through the chain buffers, equal the
+    // same entries of the whole chain 0..K.
+    const int n = 3, K = 12;
+    ref::Random rng(11);
+    Vec Ad(n * n), Bd(n);
+    for (double &v : Ad)
+        v = rng.uniform(-0.6, 0.6);
+    for (double &v : Bd)
+        v = rng.uniform(-1, 1);
+    std::vector<int> all(K + 1);
+    for (int k = 0; k <= K; ++k)
+        all[static_cast<std::size_t>(k)] = k;
+    const Built whole(all, Ad, Bd, n);
+    for (const std::vector<int> &kept : {std::vector<int>{0, 3, 7, 12}, std::vector<int>{1, 2, 12},
+                                          std::vector<int>{5}, std::vector<int>{12}}) {
+        const Built part(kept, Ad, Bd, n);
+        for (std::size_t s = 0; s < kept.size(); ++s) {
+            const int k = kept[s];
+            for (int e = 0; e < n * n; ++e)
+                ASSERT_EQ(ref::bits(part.tables.F[s * n * n + e]),
+                          ref::bits(whole.tables.F[k * n * n + e]))
+                    << "F_" << k;
+            for (int e = 0; e < n; ++e)
+                ASSERT_EQ(ref::bits(part.tables.G[s * n + e]), ref::bits(whole.tables.G[k * n + e]))
+                    << "G_" << k;
+        }
+    }
+    // And the whole chain is Ad^k and the accumulated inputs, from the
+    // independent re-derivation.
+    Vec F = Ad, G = Bd;
+    for (int k = 1; k <= K; ++k) {
+        for (int e = 0; e < n * n; ++e)
+            ASSERT_EQ(ref::bits(whole.tables.F[k * n * n + e]), ref::bits(F[e])) << k;
+        for (int e = 0; e < n; ++e)
+            ASSERT_EQ(ref::bits(whole.tables.G[k * n + e]), ref::bits(G[e])) << k;
+        F = ref::matmul(F, Ad, n);
+        const Vec AG = ref::matvec(Ad, G, n);
+        for (int e = 0; e < n; ++e)
+            G[e] = AG[e] + Bd[e];
+    }
+}
+
+TEST(Plan, TableMemoryDoesNotGrowWithTheIntervals)
+{
+    // One interval of 10^3 or of 10^5 base steps, 32 states: one table entry
+    // and the two chain buffers either way.
+    const int n = 32;
+    std::size_t bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        const Planned p({0.0, i == 0 ? 1e3 : 1e5}, 1.0);
+        ASSERT_EQ(p.steps.distinct, 1);
+        lagsim::Tables t;
+        bytes[i] = ltisim::measure([&](ltisim::Layout &l) { lagsim::place(l, t, p.steps, n); });
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_EQ(bytes[1], 3u * (n * n + n) * sizeof(double));
+}
+
+TEST(Plan, MergeOutsideItsConditionsStaysInBounds)
+{
+    // A grid that starts after the first shifted time, and a negative delay:
+    // every point comes from t and u themselves (u[0] before the grid, u[N-1]
+    // after it), and there are at most 2N of them.
+    const Vec u{10, 20, 30};
+    const struct {
+        Vec t;
+        double tau;
+        Vec times, held;
+    } cases[] = {
+        {{1, 2, 3}, 0.5, {0.5, 1, 1.5, 2, 2.5}, {10, 10, 10, 20, 20}},
+        {{0, 1, 2}, -0.5, {0, 0.5, 1, 1.5, 2, 2.5}, {10, 10, 20, 20, 30, 30}},
+    };
+    for (const auto &c : cases) {
+        const int N = static_cast<int>(c.t.size());
+        const int first = lagsim::first_delayed(c.t.data(), N, c.tau);
+        lagsim::Merge merge(c.t.data(), u.data(), c.tau, N, first);
+        Vec times, held;
+        lagsim::Merge::Point p;
+        while (merge.next(p)) {
+            times.push_back(p.time);
+            held.push_back(p.held);
+            ASSERT_LE(times.size(), 2u * N);
+        }
+        EXPECT_EQ(times, c.times);
+        EXPECT_EQ(held, c.held);
+    }
+}
+
+}  // namespace
