@@ -1,7 +1,9 @@
-# Front door. The real build is CMake's; these targets install what they
+# Front door. The real build is CMake's, configured through the presets of
+# CMakePresets.json (`cmake --list-presets`); these targets install what they
 # need (scripts/install-deps), configure, build and run.
 #
-#   make          build everything into build/ (plug-ins in build/mex)
+#   make          build everything into build/ (plug-ins in build/mex); the
+#                 same as `cmake --preset default && cmake --build --preset default`
 #   make test     C++ and Octave tests, then the C++ tests again with the
 #                 core built at -O0, at -O3 -march=native and with address
 #                 and undefined-behaviour sanitizers, and under valgrind; the
@@ -14,11 +16,10 @@
 #                 clang -O2, aarch64 (under qemu) and Windows x64 (under wine)
 #   make clean
 
-BUILD    ?= build
+BUILD    := build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
-CONFIG   ?= -DCMAKE_BUILD_TYPE=Release -DLTISIM_WERROR=ON
 
 .PHONY: all deps build test test-flavors check-memory fuzz demo bench clean
 .PHONY: portability test-portability portability-run
@@ -29,11 +30,11 @@ deps:
 	scripts/install-deps
 
 build: deps
-	$(CMAKE) -S . -B $(BUILD) $(CONFIG)
-	$(CMAKE) --build $(BUILD) -j $(JOBS)
+	$(CMAKE) --preset default >/dev/null
+	$(CMAKE) --build --preset default -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset default -j $(JOBS)
 	$(MAKE) --no-print-directory test-flavors
 	$(MAKE) --no-print-directory check-memory
 	$(MAKE) --no-print-directory test-portability
@@ -41,16 +42,13 @@ test: build
 # The same exact-value tests with the core at other optimisation levels:
 # results must not change by a bit. The sanitizer build also replays the fuzz
 # corpus with AddressSanitizer watching every argument's exact data block.
-SANITIZE = -O1@-g@-fno-omit-frame-pointer@-fsanitize=address,undefined@-fno-sanitize-recover=all
-FLAVORS = O0:-O0 native:-O3@-march=native sanitize:$(SANITIZE)
+FLAVORS = O0 native sanitize
 test-flavors:
 	@set -e; for f in $(FLAVORS); do \
-	  name=$${f%%:*}; flags=$$(echo "$${f#*:}" | tr @ ' '); \
-	  echo "== C++ tests with $$flags"; \
-	  $(CMAKE) -S . -B $(BUILD)/flavor-$$name -DCMAKE_BUILD_TYPE= -DLTISIM_WERROR=ON \
-	    -DLTISIM_OCTAVE=OFF "-DLTISIM_FLAGS=$$flags" >/dev/null; \
-	  $(CMAKE) --build $(BUILD)/flavor-$$name -j $(JOBS) >/dev/null; \
-	  ctest --test-dir $(BUILD)/flavor-$$name --output-on-failure -j $(JOBS); \
+	  echo "== C++ tests, preset $$f"; \
+	  $(CMAKE) --preset $$f >/dev/null; \
+	  $(CMAKE) --build --preset $$f -j $(JOBS) >/dev/null; \
+	  ctest --preset $$f -j $(JOBS); \
 	done
 
 # The C++ tests and the fuzz corpus of the main build under valgrind's
@@ -73,10 +71,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_OPTIONS ?= -rss_limit_mb=4096 -malloc_limit_mb=3000 -timeout=30 -print_final_stats=1
 fuzz:
 	scripts/install-deps fuzz
-	$(CMAKE) -S . -B $(BUILD)/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
-	  -DLTISIM_FUZZ=ON -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF \
-	  "-DLTISIM_FLAGS=-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
-	$(CMAKE) --build $(BUILD)/fuzz -j $(JOBS)
+	$(CMAKE) --preset fuzz >/dev/null
+	$(CMAKE) --build --preset fuzz -j $(JOBS)
 	@set -e; for m in lagsim odesim; do \
 	  mkdir -p $(BUILD)/fuzz/corpus-$$m; \
 	  echo "== fuzzing $$m for $(FUZZ_SECONDS) s"; \
@@ -88,48 +84,39 @@ fuzz:
 # build and in a -march=native build beside it; the allocation check; the
 # plug-ins in octave-cli beside the control package's lsim and SciPy's; then
 # one summary (also in $(BUILD)/bench-results/summary.txt). A few minutes.
-BENCH_NATIVE = $(BUILD)/bench-native
 bench:
 	scripts/install-deps bench
-	$(CMAKE) -S . -B $(BUILD) $(CONFIG) -DLTISIM_BENCH=ON >/dev/null
-	$(CMAKE) --build $(BUILD) -j $(JOBS) --target lagsim_mex odesim_mex sim_bench peak_bench \
-	  alloc_check >/dev/null
-	$(CMAKE) -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=Release -DLTISIM_WERROR=ON \
-	  -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF -DLTISIM_BENCH=ON "-DLTISIM_FLAGS=-march=native" >/dev/null
-	$(CMAKE) --build $(BENCH_NATIVE) -j $(JOBS) --target sim_bench peak_bench alloc_check >/dev/null
-	bench/run $(BUILD) $(BENCH_NATIVE)
+	$(CMAKE) --preset default >/dev/null
+	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex sim_bench \
+	  peak_bench alloc_check >/dev/null
+	$(CMAKE) --preset bench-native >/dev/null
+	$(CMAKE) --build --preset bench-native -j $(JOBS) >/dev/null
+	bench/run $(BUILD) $(BUILD)/bench-native
 
 # Portability: the golden-result program (tools/golden) built by other
 # compilers, flag sets and architectures must print tools/golden/golden.txt
-# byte for byte. One build per entry, name:toolchain:flags (a toolchain of
-# cmake/toolchains, @ for a space in the flags), into $(BUILD)/portability-<name>
-# with the cores and that program only; cross builds run it under qemu-aarch64
-# or wine64. One verdict line per build; the status fails if any differs.
-PORTABILITY = gcc-O0:gcc:-O0 gcc-native:gcc:-O3@-march=native clang-O2:clang:-O2 \
-              aarch64:aarch64-linux-gnu:-O3 windows-x64:x86_64-w64-mingw32:-O3
+# byte for byte. One configure preset per build (CMakePresets.json), into
+# build/portability-<name> with the cores and that program only; cross builds
+# run it under qemu-aarch64 or wine64. One verdict line per build; the status
+# fails if any differs.
+PORTABILITY = gcc-O0 gcc-native clang-O2 aarch64 windows-x64
 # The part that `make test` runs.
-PORTABILITY_TEST = aarch64:aarch64-linux-gnu:-O3
+PORTABILITY_TEST = aarch64
 portability:
 	scripts/install-deps portability
 	@$(MAKE) --no-print-directory portability-run BUILDS="$(PORTABILITY)"
 
 test-portability:
-	scripts/install-deps portability
+	scripts/install-deps aarch64
 	@$(MAKE) --no-print-directory portability-run BUILDS="$(PORTABILITY_TEST)"
 
 portability-run:
-	@failed=0; for b in $(BUILDS); do \
-	  name=$${b%%:*}; rest=$${b#*:}; toolchain=$${rest%%:*}; \
-	  flags=$$(echo "$${rest#*:}" | tr @ ' '); \
+	@failed=0; for name in $(BUILDS); do \
 	  dir=$(BUILD)/portability-$$name; log=$$dir/portability.log; mkdir -p $$dir; \
-	  if ! { $(CMAKE) -S . -B $$dir -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchains)/$$toolchain.cmake \
-	           -DCMAKE_BUILD_TYPE= -DLTISIM_WERROR=ON -DLTISIM_OCTAVE=OFF -DLTISIM_TESTS=OFF \
-	           "-DLTISIM_FLAGS=$$flags" && \
-	         $(CMAKE) --build $$dir -j $(JOBS) --target ltisim_golden; } >$$log 2>&1; then \
+	  if ! { $(CMAKE) --preset $$name && $(CMAKE) --build --preset $$name -j $(JOBS); } >$$log 2>&1; then \
 	    failed=1; printf 'portability: %-12s BUILD FAILED (%s)\n' $$name $$log; \
-	  elif ctest --test-dir $$dir -R '^golden$$' --output-on-failure >>$$log 2>&1; then \
-	    printf 'portability: %-12s identical to tools/golden/golden.txt (%s, %s)\n' \
-	      $$name $$toolchain "$$flags"; \
+	  elif ctest --preset $$name --output-on-failure >>$$log 2>&1; then \
+	    printf 'portability: %-12s identical to tools/golden/golden.txt\n' $$name; \
 	  else \
 	    failed=1; printf 'portability: %-12s DIFFERENT from tools/golden/golden.txt (%s)\n' $$name $$log; \
 	    grep -A2 '^ltisim_golden: first difference' $$log || tail -n 5 $$log; \
