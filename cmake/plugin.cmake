@@ -1,13 +1,14 @@
 # One recipe for a plug-in, whatever its host:
 #
-#   ltisim_add_plugin(<name> HOST <octave|matlab> API <value> HELP <help.m>
-#                     SOURCES <files>...)
+#   ltisim_add_plugin(<name> HOST <octave|matlab> API <value> [HELP <help.m>]
+#                     [DIR <folder>] SOURCES <files>...)
 #
 # builds the module <name> from SOURCES (the routines its entry point reaches
 # and the file with its two exports) against the host's own mex.h, into the
-# host's plug-in folder with the help file beside it:
+# host's plug-in folder with the help file, if any, beside it:
 #   octave  target <name>_mex,    build/mex/<name>.mex
 #   matlab  target <name>_matlab, build/matlab/<name>.<mexext>
+# (or into DIR).
 # Every plug-in exports mexFunction and mexfilerequiredapiversion only (the
 # version script host/exports.map on Linux, an exported-symbols list on
 # macOS, the __declspec(dllexport) of host/mex_exports.h on Windows) and
@@ -22,7 +23,7 @@ set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/plugin-exports.txt)
 file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
 
 function(ltisim_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;API;HELP" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;API;HELP;DIR" "SOURCES")
   math(EXPR api "${arg_API}" OUTPUT_FORMAT HEXADECIMAL)
   if(arg_HOST STREQUAL "octave")
     set(target ${name}_mex)
@@ -60,6 +61,9 @@ function(ltisim_add_plugin name)
     message(FATAL_ERROR "ltisim_add_plugin(${name}): HOST must be octave or matlab, not "
                         "'${arg_HOST}'")
   endif()
+  if(arg_DIR)
+    set(dir ${arg_DIR})
+  endif()
 
   add_library(${target} MODULE ${arg_SOURCES})
   set_target_properties(${target} PROPERTIES
@@ -86,5 +90,7 @@ function(ltisim_add_plugin name)
       "LINKER:--version-script=${PROJECT_SOURCE_DIR}/host/exports.map" "LINKER:--no-undefined"
       "LINKER:-rpath-link,${libdirs}")
   endif()
-  configure_file(${arg_HELP} ${dir}/${name}.m COPYONLY)
+  if(arg_HELP)
+    configure_file(${arg_HELP} ${dir}/${name}.m COPYONLY)
+  endif()
 endfunction()

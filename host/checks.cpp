@@ -44,13 +44,20 @@ bool counts(const mxArray *array, int position, const char *name, int *rows, int
 {
     const std::size_t m = mxGetM(array);
     const std::size_t n = mxGetN(array);
+    if (!counts_fit(m, n, position, name))
+        return false;
+    *rows = static_cast<int>(m);
+    *cols = static_cast<int>(n);
+    return true;
+}
+
+bool counts_fit(std::size_t m, std::size_t n, int position, const char *name)
+{
     if (m > static_cast<std::size_t>(INT_MAX) || n > static_cast<std::size_t>(INT_MAX))
         return fail("argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d "
                     "columns",
                     position, name, static_cast<unsigned long long>(m),
                     static_cast<unsigned long long>(n), INT_MAX, INT_MAX);
-    *rows = static_cast<int>(m);
-    *cols = static_cast<int>(n);
     return true;
 }
 

@@ -30,6 +30,8 @@ bool real_double(const mxArray *array, int position, const char *name);
 // Rows and columns as the host reports them, each within the int range the
 // modules count in.
 bool counts(const mxArray *array, int position, const char *name, int *rows, int *cols);
+// The same for counts already read with mxGetM and mxGetN.
+bool counts_fit(std::size_t rows, std::size_t cols, int position, const char *name);
 
 // Formats a double for a message: shortest form that reads back exactly;
 // "nan" (either sign), "inf" or "-inf" for the non-finite values.

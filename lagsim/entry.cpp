@@ -156,14 +156,12 @@ void place(ltisim::Layout &l, Plan &p, int N, int first, bool delayed)
 void plan_call(Plan &p, const double *t, const double *u, int N, double h, double tau,
                int first)
 {
-    StepPlanner planner(p.steps, h);
     if (tau == 0.0) {
-        for (int i = 0; i + 1 < N; ++i)
-            planner.add(t[i + 1] - t[i]);
-        planner.finish();
+        plan_grid(p.steps, t, N, h);
         p.held = u;
         return;
     }
+    StepPlanner planner(p.steps, h);
     Merge merge(t, u, tau, N, first);
     Merge::Point point;
     double before = 0.0;

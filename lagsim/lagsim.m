@@ -43,9 +43,15 @@
 %
 % Errors: "Time delay is too large" when no sample time reaches tau (or tau
 % is NaN); otherwise a message naming the argument, what was expected and
-% what was given. Limits: at most 2^24 whole base steps in one interval and
-% 256 MiB of tables of Ad^k and input vectors. A bad call never touches
-% memory outside its arguments.
+% what was given. A bad call never touches memory outside its arguments.
+%
+% Limits and memory: at most 46340 states; at most 2^24 whole base steps in
+% one interval (a bound on time: the tables are built by stepping through
+% the powers of Ad up to the longest interval); and at most 2 GiB of working
+% memory besides the arguments and outputs. That memory is one table entry
+% of (n^2 + n) doubles for each distinct whole-step count of the grid (a
+% uniform grid has one to three, however long its intervals), two more while
+% the tables are built, and 16 bytes per sample time (52 with a delay).
 %
 % Example (first-order lag, unit step delayed by 1.5):
 %   a = -1; b = 1; h = 0.5;

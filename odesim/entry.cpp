@@ -71,10 +71,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         return;
     }
 
-    int rows[7], cols[7];
-    for (int i = 0; i < 7; ++i) {
-        rows[i] = narrow(mxGetM(prhs[i]));
-        cols[i] = narrow(mxGetN(prhs[i]));
+    std::size_t host_rows[8], host_cols[8];
+    int rows[8], cols[8];
+    for (int i = 0; i < checked; ++i) {
+        host_rows[i] = mxGetM(prhs[i]);
+        host_cols[i] = mxGetN(prhs[i]);
+        rows[i] = narrow(host_rows[i]);
+        cols[i] = narrow(host_cols[i]);
     }
     const int n = cols[argA], m = cols[argU], p = rows[argC], L = rows[argU];
     if (rows[argA] != n || rows[argB] != n || cols[argB] != m || rows[argD] != p ||
@@ -93,12 +96,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
     // Our own checks. Each argument read as doubles must be one, and its
     // counts must be the host's own, not wrapped by the narrowing above.
-    for (int i = 0; i < checked; ++i) {
-        int r = 0, c = 0;
+    for (int i = 0; i < checked; ++i)
         if (!hostcheck::real_double(prhs[i], i + 1, names[i]) ||
-            !hostcheck::counts(prhs[i], i + 1, names[i], &r, &c))
+            !hostcheck::counts_fit(host_rows[i], host_cols[i], i + 1, names[i]))
             return;
-    }
     // Every matrix the kernel indexes must fit its 32-bit column offsets.
     if (!addressable(argA, n, n) || !addressable(argB, n, m) || !addressable(argC, p, n) ||
         !addressable(argD, p, m) || !addressable(argU, L, m))
@@ -126,11 +127,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     plhs[0] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
     double *y = mxGetPr(plhs[0]);
 
-    // The working vectors, one block that the host reclaims when the call
-    // ends.
+    // The working vectors: on the stack when they are few, as in short calls
+    // of small systems; otherwise one block that the host reclaims when the
+    // call ends.
     rkwork work;
     const auto lay = [&](ltisim::Layout &l) { place(l, work, n, m, p); };
-    ltisim::carve(mxCalloc(ltisim::measure(lay), 1), lay);
+    alignas(ltisim::Layout::alignment) unsigned char local[4096];
+    const std::size_t bytes = ltisim::measure(lay);
+    ltisim::carve(bytes <= sizeof local ? local : mxCalloc(bytes, 1), lay);
 
     sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work);
 }

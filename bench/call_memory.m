@@ -1,4 +1,4 @@
-## memory (name)
+## call_memory (name)
 ##
 ## Runs one call of the memory cases and prints one line: the case, the peak
 ## resident memory of the process during the call beyond what was resident
@@ -6,9 +6,9 @@
 ## peak of the whole process. Linux only: the peak is read from
 ## /proc/self/status (VmHWM) after resetting it through /proc/self/clear_refs.
 ## Run each case in a fresh octave-cli with the plug-ins on the path:
-##   octave-cli --eval "addpath('build/mex', 'bench'); memory('long-interval')"
+##   octave-cli --eval "addpath('build/mex', 'bench'); call_memory('long-interval')"
 
-function memory (name)
+function call_memory (name)
   switch (name)
     case "long-interval"
       ## 32 states, one interval of 100 000 base steps.
@@ -35,7 +35,7 @@ function memory (name)
       t = (0:N-1) * dt;
       call = @() lagsim (A, B, Ad, Bd, h, ones (1, N), t, 0.3, zeros (n, 1));
     otherwise
-      error ("memory: unknown case '%s'", name);
+      error ("call_memory: unknown case '%s'", name);
   endswitch
   before = status_kb ("VmRSS");
   reset_peak ();
