@@ -12,7 +12,7 @@
 
 #include "common/layout.h"
 #include "host/checks.h"
-#include "odesim/sweep.h"
+#include "odesim/fast.h"
 
 namespace odesim {
 namespace {
@@ -130,13 +130,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     // The working vectors: on the stack when they are few, as in short calls
     // of small systems; otherwise one block that the host reclaims when the
     // call ends.
-    rkwork work;
+    FastWork work;
     const auto lay = [&](ltisim::Layout &l) { place(l, work, n, m, p); };
     alignas(ltisim::Layout::alignment) unsigned char local[4096];
     const std::size_t bytes = ltisim::measure(lay);
     ltisim::carve(bytes <= sizeof local ? local : mxCalloc(bytes, 1), lay);
 
-    sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work);
+    fast_sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work,
+               ltisim::simd::choose());
 }
 
 }  // namespace odesim

@@ -2,9 +2,11 @@
 // golden file:
 //     ltisim_golden                 print every line
 //     ltisim_golden <golden file>   compare; report the first differing line
+#include "common/simd/isa.h"
 #include "tools/golden/golden.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -178,6 +180,17 @@ bool check(const std::string &run, const char *path)
 
 int main(int argc, char **argv)
 {
+    // The golden results hold on every instruction set the kernels are built
+    // for; LTISIM_SIMD picks one, and a set this machine lacks is skipped
+    // rather than silently replaced by another.
+    if (const char *asked = std::getenv("LTISIM_SIMD")) {
+        if (std::strcmp(asked, ltisim::simd::name(ltisim::simd::choose())) != 0) {
+            std::fprintf(stderr, "ltisim_golden: instruction set %s not available here: skipped\n",
+                         asked);
+            return 77;
+        }
+        std::fprintf(stderr, "ltisim_golden: kernels for %s\n", asked);
+    }
     golden::Report report;
     golden::lagsim_kernel_cases(report);
     golden::lagsim_cases(report);

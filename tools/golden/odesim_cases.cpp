@@ -287,6 +287,60 @@ void entry(Report &r, Random &rng)
     }
 }
 
+// The entry point on systems of every state count its kernels treat apart:
+// one to eight states in registers, more through memory in blocks of vectors
+// with their narrower tails; odd and even input and output counts; and
+// values that are not finite.
+void entry_kernels(Report &r, Random &rng)
+{
+    for (const int n : {5, 6, 7, 8, 9, 13, 37}) {
+        System s = random_system(rng, "kernels-n" + std::to_string(n), 5, 0);
+        s.n = n;
+        s.m = 1 + rng.below(5);
+        s.p = 1 + rng.below(5);
+        s.L = 25;
+        const auto count = [](int a, int b) { return static_cast<std::size_t>(a) * b; };
+        // Stable enough over the grid: a diagonal of -1 and small couplings.
+        s.A = rng.vec(count(n, n), -0.5 / n, 0.5 / n);
+        for (int d = 0; d < n; ++d)
+            s.A[count(d, n) + d] = -1.0;
+        s.B = rng.vec(count(n, s.m));
+        s.C = rng.vec(count(s.p, n));
+        s.D = rng.vec(count(s.p, s.m));
+        s.u = rng.vec(count(s.L, s.m));
+        s.x0 = rng.vec(count(1, n));
+        s.t.clear();
+        for (int i = 0; i < s.L; ++i)
+            s.t.push_back(0.0625 * i + (i % 7 == 3 ? 0.01 : 0.0));
+        for (const int method : {0, 1}) {
+            r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
+            show(r, simhost::call(odesim::mexFunction, 1, plus(args_of(s), {simhost::scalar(method)})));
+        }
+    }
+    // An infinite input from the fifth sample on and a NaN in C: they spread
+    // as the IEEE operations spread them, the same on every path.
+    for (const int n : {3, 12}) {
+        System s = random_system(rng, "nonfinite-n" + std::to_string(n), 3, 0);
+        s.n = n;
+        s.m = 2;
+        s.p = 3;
+        s.L = 6;
+        s.A = rng.vec(static_cast<std::size_t>(n) * n, -0.2, 0.2);
+        s.B = rng.vec(static_cast<std::size_t>(n) * 2);
+        s.C = rng.vec(static_cast<std::size_t>(3) * n);
+        s.D = rng.vec(6);
+        s.u = rng.vec(12);
+        s.u[4] = inf;
+        s.C[2] = nan;
+        s.x0 = rng.vec(static_cast<std::size_t>(n));
+        s.t = {0, 0.5, 1, 1.5, 2, 2.5};
+        for (const int method : {0, 1}) {
+            r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
+            show(r, simhost::call(odesim::mexFunction, 1, plus(args_of(s), {simhost::scalar(method)})));
+        }
+    }
+}
+
 }  // namespace
 
 void odesim_cases(Report &r)
@@ -295,7 +349,8 @@ void odesim_cases(Report &r)
                    {elementwise, 0x0DE5112},
                    {products, 0x0DE5113},
                    {sweep, 0x0DE5114},
-                   {entry, 0x0DE5116}});
+                   {entry, 0x0DE5116},
+                   {entry_kernels, 0x0DE5117}});
 }
 
 }  // namespace golden

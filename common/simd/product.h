@@ -1,0 +1,89 @@
+// The one product of both modules, vectorised across independent output
+// rows, for the instruction set of common/simd/vec.h:
+//
+//     acc[q] = ((+0.0 + c_0 M[q]) + c_1 M[stride + q]) + ... + c_{count-1} M[(count-1) stride + q]
+//
+// for q < rows, with c_k = coef[k * coef_step], every product rounded before
+// it is added, k ascending: exactly the order of common/ordered_sums.h, so
+// each element's bits do not depend on how many rows advance together. Then
+// tail(q, acc) receives each vector of finished sums (a VW, V2 or V1 holding
+// rows q, q + 1, ...), to apply a stage's element-wise arithmetic before
+// anything is stored.
+//
+// Rows go in blocks of eight, four, two and one wide vectors, then two and one
+// double: no load ever reaches past row `rows` - 1 of a column, so M needs no
+// padding.
+#pragma once
+
+#include <cstddef>
+
+#include "common/simd/vec.h"
+
+namespace ltisim::simd::LTISIM_ISA {
+
+// for_each<N>(f) calls f(std::integral_constant-like index) for 0 .. N-1,
+// unrolled, so that f can use its index as a constant.
+template <int I>
+struct Index {
+    static constexpr int value = I;
+    constexpr operator int() const { return I; }
+};
+
+template <int N, int I = 0, typename F>
+LTISIM_INLINE void for_each(F &&f)
+{
+    if constexpr (I < N) {
+        f(Index<I>{});
+        for_each<N, I + 1>(f);
+    }
+}
+
+template <typename V, int R, typename Tail>
+LTISIM_INLINE void product_block(std::ptrdiff_t q, const double *M, std::ptrdiff_t stride,
+                                 const double *coef, std::ptrdiff_t coef_step, int count, Tail &tail)
+{
+    V acc[R];
+    for_each<R>([&](auto r) { acc[r] = V::zero(); });
+    const double *column = M + q;
+    for (int k = 0; k < count; ++k) {
+        const V c = V::set1(*coef);
+        for_each<R>([&](auto r) { acc[r] = acc[r] + V::load(column + r * V::width) * c; });
+        column += stride;
+        coef += coef_step;
+    }
+    for_each<R>([&](auto r) { tail(q + r * V::width, acc[r]); });
+}
+
+template <typename Tail>
+inline void product(int rows, const double *M, std::ptrdiff_t stride, const double *coef,
+                    std::ptrdiff_t coef_step, int count, Tail &&tail)
+{
+    constexpr int w = VW::width;
+    std::ptrdiff_t q = 0;
+    for (; rows - q >= 8 * w; q += 8 * w)
+        product_block<VW, 8>(q, M, stride, coef, coef_step, count, tail);
+    if (rows - q >= 4 * w) {
+        product_block<VW, 4>(q, M, stride, coef, coef_step, count, tail);
+        q += 4 * w;
+    }
+    if (rows - q >= 2 * w) {
+        product_block<VW, 2>(q, M, stride, coef, coef_step, count, tail);
+        q += 2 * w;
+    }
+    if (rows - q >= w) {
+        product_block<VW, 1>(q, M, stride, coef, coef_step, count, tail);
+        q += w;
+    }
+    if constexpr (w > 2) {
+        if (rows - q >= 2) {
+            product_block<V2, 1>(q, M, stride, coef, coef_step, count, tail);
+            q += 2;
+        }
+    }
+    if constexpr (w > 1) {
+        if (rows - q >= 1)
+            product_block<V1, 1>(q, M, stride, coef, coef_step, count, tail);
+    }
+}
+
+}  // namespace ltisim::simd::LTISIM_ISA

@@ -1,0 +1,164 @@
+// Vectors of doubles for one instruction set, chosen by the macro LTISIM_ISA
+// that the including file defines first (generic, sse2, avx2 or neon; the
+// build compiles each such file with that set's flags). Everything here lives
+// in namespace ltisim::simd::LTISIM_ISA, so that code built for one set never
+// stands in for another's at link time.
+//
+//   V1  one double
+//   V2  two doubles, the narrow vector whose lanes broadcast cheaply
+//   VW  the widest vector of the set (V2, or V4, four doubles, with AVX2)
+//   VS  the vector of the register kernels (V2, or V4 with AVX2): the widest
+//       whose lanes broadcast within a few cycles
+//
+// Each offers zero, set1 (broadcast a value), load and store (unaligned),
+// lane broadcast (V2), and the separately rounded IEEE +, *, / of each lane:
+// no fused multiply-add, whatever the set.
+#pragma once
+
+#include <cstddef>
+
+#if !defined(LTISIM_ISA)
+#error "define LTISIM_ISA (generic, sse2, avx2 or neon) before including common/simd/vec.h"
+#endif
+
+#define LTISIM_ISA_generic 1
+#define LTISIM_ISA_sse2 2
+#define LTISIM_ISA_avx2 3
+#define LTISIM_ISA_neon 4
+#define LTISIM_ISA_ID_(isa) LTISIM_ISA_##isa
+#define LTISIM_ISA_ID(isa) LTISIM_ISA_ID_(isa)
+#define LTISIM_ISA_IS(name) (LTISIM_ISA_ID(LTISIM_ISA) == LTISIM_ISA_##name)
+
+#if LTISIM_ISA_IS(sse2) || LTISIM_ISA_IS(avx2)
+#include <immintrin.h>
+#elif LTISIM_ISA_IS(neon)
+#include <arm_neon.h>
+#endif
+
+// Inlined into its caller whatever the optimiser thinks: the kernels count on
+// their helpers leaving no call on the dependency chain.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define LTISIM_INLINE __forceinline
+#else
+#define LTISIM_INLINE inline __attribute__((always_inline))
+#endif
+
+namespace ltisim::simd::LTISIM_ISA {
+
+struct V1 {
+    static constexpr int width = 1;
+    double v;
+    static V1 zero() { return {0.0}; }
+    static V1 set1(double x) { return {x}; }
+    static V1 load(const double *p) { return {*p}; }
+    void store(double *p) const { *p = v; }
+    friend V1 operator+(V1 a, V1 b) { return {a.v + b.v}; }
+    friend V1 operator*(V1 a, V1 b) { return {a.v * b.v}; }
+    friend V1 operator/(V1 a, V1 b) { return {a.v / b.v}; }
+};
+
+#if LTISIM_ISA_IS(sse2) || LTISIM_ISA_IS(avx2)
+
+struct V2 {
+    static constexpr int width = 2;
+    __m128d v;
+    static V2 zero() { return {_mm_setzero_pd()}; }
+    static V2 set1(double x) { return {_mm_set1_pd(x)}; }
+    static V2 load(const double *p) { return {_mm_loadu_pd(p)}; }
+    void store(double *p) const { _mm_storeu_pd(p, v); }
+    template <int lane>
+    static V2 lane_broadcast(V2 a)
+    {
+        static_assert(lane == 0 || lane == 1);
+        return {lane == 0 ? _mm_unpacklo_pd(a.v, a.v) : _mm_unpackhi_pd(a.v, a.v)};
+    }
+    friend V2 operator+(V2 a, V2 b) { return {_mm_add_pd(a.v, b.v)}; }
+    friend V2 operator*(V2 a, V2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+    friend V2 operator/(V2 a, V2 b) { return {_mm_div_pd(a.v, b.v)}; }
+};
+
+#elif LTISIM_ISA_IS(neon)
+
+struct V2 {
+    static constexpr int width = 2;
+    float64x2_t v;
+    static V2 zero() { return {vdupq_n_f64(0.0)}; }
+    static V2 set1(double x) { return {vdupq_n_f64(x)}; }
+    static V2 load(const double *p) { return {vld1q_f64(p)}; }
+    void store(double *p) const { vst1q_f64(p, v); }
+    template <int lane>
+    static V2 lane_broadcast(V2 a)
+    {
+        static_assert(lane == 0 || lane == 1);
+        return {vdupq_laneq_f64(a.v, lane)};
+    }
+    friend V2 operator+(V2 a, V2 b) { return {vaddq_f64(a.v, b.v)}; }
+    friend V2 operator*(V2 a, V2 b) { return {vmulq_f64(a.v, b.v)}; }
+    friend V2 operator/(V2 a, V2 b) { return {vdivq_f64(a.v, b.v)}; }
+};
+
+#else
+
+// Two lanes in plain C++: what the compiler makes of it on any machine.
+struct V2 {
+    static constexpr int width = 2;
+    double v[2];
+    static V2 zero() { return {{0.0, 0.0}}; }
+    static V2 set1(double x) { return {{x, x}}; }
+    static V2 load(const double *p) { return {{p[0], p[1]}}; }
+    void store(double *p) const
+    {
+        p[0] = v[0];
+        p[1] = v[1];
+    }
+    template <int lane>
+    static V2 lane_broadcast(V2 a)
+    {
+        static_assert(lane == 0 || lane == 1);
+        return {{a.v[lane], a.v[lane]}};
+    }
+    friend V2 operator+(V2 a, V2 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
+    friend V2 operator*(V2 a, V2 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
+    friend V2 operator/(V2 a, V2 b) { return {{a.v[0] / b.v[0], a.v[1] / b.v[1]}}; }
+};
+
+#endif
+
+#if LTISIM_ISA_IS(avx2)
+
+struct V4 {
+    static constexpr int width = 4;
+    __m256d v;
+    static V4 zero() { return {_mm256_setzero_pd()}; }
+    static V4 set1(double x) { return {_mm256_set1_pd(x)}; }
+    static V4 load(const double *p) { return {_mm256_loadu_pd(p)}; }
+    void store(double *p) const { _mm256_storeu_pd(p, v); }
+    template <int lane>
+    static V4 lane_broadcast(V4 a)
+    {
+        static_assert(lane >= 0 && lane < 4);
+        if constexpr (lane == 0)
+            return {_mm256_broadcastsd_pd(_mm256_castpd256_pd128(a.v))};
+        else
+            return {_mm256_permute4x64_pd(a.v, lane * 0x55)};
+    }
+    friend V4 operator+(V4 a, V4 b) { return {_mm256_add_pd(a.v, b.v)}; }
+    friend V4 operator*(V4 a, V4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+    friend V4 operator/(V4 a, V4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+};
+using VW = V4;
+using VS = V4;
+
+#elif LTISIM_ISA_IS(generic)
+
+using VW = V1;
+using VS = V2;
+
+#else
+
+using VW = V2;
+using VS = V2;
+
+#endif
+
+}  // namespace ltisim::simd::LTISIM_ISA

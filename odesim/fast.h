@@ -1,0 +1,52 @@
+// The sweep as the entry point runs it: kernels with each stage's arithmetic
+// applied to the product's sums before anything is stored, the state of a
+// small system (up to eight states) held in registers, and vectors as wide
+// as the processor offers, chosen once per call. The results are those of
+// rksweep to the last bit, on every instruction set. Internal to the module.
+#pragma once
+
+#include "common/layout.h"
+#include "common/simd/isa.h"
+#include "odesim/sweep.h"
+
+namespace odesim {
+
+// Largest state count of the register kernels.
+constexpr int small_states = 8;
+
+// Working memory of the fast sweep, carved from the call's block.
+struct FastWork {
+    // Register kernels (1 <= n <= small_states): A, B, C, D with their rows
+    // padded with zeros to a multiple of four, column by column.
+    double *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr;
+    // The other kernel: states, products and increments of n doubles each,
+    // D u of p doubles.
+    double *xa = nullptr, *xb = nullptr, *Ax = nullptr, *Bu0 = nullptr, *Bum = nullptr,
+           *Bu1 = nullptr, *k1 = nullptr, *k2 = nullptr, *k3 = nullptr, *Du = nullptr;
+    double *um = nullptr;  // m: the midpoint input of foh
+};
+
+void place(ltisim::Layout &l, FastWork &w, int n, int m, int p);
+
+// One sweep, as rksweep, on the instruction set isa (one that available()
+// accepts).
+void fast_sweep(const System &s, const Samples &in, const double *x0, int method, double *y,
+                const FastWork &w, ltisim::simd::Isa isa);
+
+// The kernels of each instruction set (odesim/fast_<set>.cpp), on the
+// prepared work: the padded copies made when n is small.
+#define LTISIM_ODESIM_KERNELS(isa)                                                            \
+    namespace isa {                                                                           \
+    void sweep(const System &s, const Samples &in, const double *x0, int method, double *y, \
+               const FastWork &w);                                                            \
+    }
+LTISIM_ODESIM_KERNELS(generic)
+#if defined(LTISIM_SIMD_X86)
+LTISIM_ODESIM_KERNELS(sse2)
+LTISIM_ODESIM_KERNELS(avx2)
+#elif defined(LTISIM_SIMD_ARM)
+LTISIM_ODESIM_KERNELS(neon)
+#endif
+#undef LTISIM_ODESIM_KERNELS
+
+}  // namespace odesim

@@ -1,0 +1,3 @@
+// The fast sweep's kernels for the avx2 instruction set.
+#define LTISIM_ISA avx2
+#include "odesim/fast_kernels.inc"

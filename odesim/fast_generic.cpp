@@ -1,0 +1,3 @@
+// The fast sweep's kernels for the generic instruction set.
+#define LTISIM_ISA generic
+#include "odesim/fast_kernels.inc"

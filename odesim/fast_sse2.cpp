@@ -1,0 +1,3 @@
+// The fast sweep's kernels for the sse2 instruction set.
+#define LTISIM_ISA sse2
+#include "odesim/fast_kernels.inc"
