@@ -300,14 +300,13 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     if (!step_counts(plan.steps, hv, h))
         return;
 
-    // With a delay the states of the merged points that stand for no output
-    // sample pass through two rolling vectors; the others go straight into X.
+    // With a delay only the states of the merged points that stand for an
+    // output sample are kept, straight into X.
     Tables tables;
     PropagationWork work;
-    Trajectory out{nullptr, plan.pick, plan.picks};
     const auto lay_run = [&](ltisim::Layout &l) {
         place(l, tables, plan.steps, n);
-        place(l, work, out, n, with_delay);
+        place(l, work, n, with_delay);
     };
     const std::size_t run_bytes = ltisim::measure(lay_run);
     if (!working_memory(plan_bytes, run_bytes, plan.steps, n))
@@ -321,19 +320,19 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     void *run_block = mxCalloc(run_bytes, 1);
     ltisim::carve(run_block, lay_run);
     const Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
-    build_tables(plan.steps, plant, tables);
+    const ltisim::simd::Isa isa = ltisim::simd::choose();
+    build_tables(plan.steps, plant, tables, isa);
+    prepare(work, plant, plan.held, plan.steps.intervals);
     if (!with_delay) {
-        out.X = X;
-        out.pick = nullptr;
-        propagate(plan.steps, plant, tables, input, x0.data(), out, work);
+        propagate(plan.steps, plant, tables, input, x0.data(), Trajectory{X}, work, isa);
         if (U != nullptr)
             matcopy(U, input, N, 1);
         return;
     }
     // Output sample first + i reports the state at its shifted time, merged
     // point pick[i], and the input held there; earlier samples stay zero.
-    out.X = X + static_cast<std::ptrdiff_t>(first) * n;
-    propagate(plan.steps, plant, tables, plan.held, x0.data(), out, work);
+    const Trajectory out{X + static_cast<std::ptrdiff_t>(first) * n, plan.pick, plan.picks};
+    propagate(plan.steps, plant, tables, plan.held, x0.data(), out, work, isa);
     if (U != nullptr)
         for (int i = 0; i < plan.picks; ++i)
             U[first + i] = plan.held[plan.pick[i]];
@@ -355,28 +354,14 @@ void recurrence(mxArray *plhs[], const mxArray *prhs[])
         return;
 
     double *X = output(plhs, 0, n, N);
-    const double *input = u.data();
-    double *p, *g, *z, *scratch;
-    const auto lay = [&](ltisim::Layout &l) {
-        p = l.take<double>(n);        // product term
-        g = l.take<double>(n);        // scaled input term
-        z = l.take<double>(n);        // running state
-        scratch = l.take<double>(n);  // of the 1 x n products
-    };
+    RecurrenceWork work;
+    const auto lay = [&](ltisim::Layout &l) { place(l, work, n); };
     void *block = mxCalloc(ltisim::measure(lay), 1);
     ltisim::carve(block, lay);
-    matcopy(z, x0.data(), n, 1);
-    for (int i = 0; i < N; ++i) {
-        // Column i is the state after the first stage of sample i; the second
-        // stage, driven by the same sample, carries it on to the next.
-        matprod_1(p, z, A1.data(), 1, n, n, n, scratch);
-        matscalprod(g, B1.data(), n, 1, input[i]);
-        matsum(z, p, g, n, 1);
-        matcopy(X + static_cast<std::ptrdiff_t>(i) * n, z, n, 1);
-        matprod_1(p, z, A2.data(), 1, n, n, n, scratch);
-        matscalprod(g, B2.data(), n, 1, input[i]);
-        matsum(z, p, g, n, 1);
-    }
+    // Column i is the state after the first stage of sample i; the second
+    // stage, driven by the same sample, carries it on to the next.
+    recurrence(Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, u.data(), N, x0.data(),
+               X, work, ltisim::simd::choose());
     mxFree(block);
 }
 

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 
 #include "common/layout.h"
+#include "common/simd/isa.h"
 
 namespace lagsim {
 
@@ -112,6 +114,16 @@ private:
 };
 
 // ---- Tables and propagation ------------------------------------------------
+//
+// The runners below come in one version per instruction set
+// (lagsim/fast_kernels.inc); isa picks one that ltisim::simd::available()
+// accepts. Every version gives the same bits. Systems of up to
+// small_states states run with their state in registers, on matrices whose
+// columns are padded with zeros to padded_rows(n) rows.
+
+constexpr int small_states = 8;
+inline bool small(int n) { return n >= 1 && n <= small_states; }
+inline int padded_rows(int n) { return (n + 3) / 4 * 4; }
 
 // A single-input plant as the propagation reads it: host (column-major)
 // n x n matrices A and Ad, vectors B and Bd of n doubles.
@@ -123,12 +135,19 @@ struct Plant {
 // F_k = Ad^k (n x n) and G_k = Ad^0 Bd + ... + Ad^(k-1) Bd (n doubles) for
 // the counts k of a plan, entry s of each for counts[s]; and the buffers the
 // chain F_(k+1) = F_k . Ad, G_(k+1) = Ad . G_k + Bd passes through between
-// the counts it keeps.
+// the counts it keeps. Columns of F, and each G, are `stride` doubles apart:
+// padded_rows(n) for a small system, n otherwise.
 struct Tables {
+    int stride = 0;
     double *F = nullptr;
     double *G = nullptr;
     double *chainF[2] = {nullptr, nullptr};
     double *chainG[2] = {nullptr, nullptr};
+    const double *entryF(int slot, int n) const
+    {
+        return F + static_cast<std::ptrdiff_t>(slot) * stride * n;
+    }
+    const double *entryG(int slot) const { return G + static_cast<std::ptrdiff_t>(slot) * stride; }
 };
 
 // Whether the chain needs buffers of its own: some count between 2 and kmax
@@ -139,29 +158,74 @@ void place(ltisim::Layout &l, Tables &t, const Steps &s, int n);
 // Fills the tables: F_1 = Ad and G_1 = Bd, each later power and input vector
 // from the one before with the operations and order of fupdate_12 and
 // gupdate_1 (repeated multiplication by Ad, never squaring), F_0 = I and
-// G_0 = +0.
-void build_tables(const Steps &s, const Plant &p, Tables &t);
+// G_0 = +0; padding rows zero.
+void build_tables(const Steps &s, const Plant &p, const Tables &t, ltisim::simd::Isa isa);
 
 // Where the propagation leaves its states: point j of the grid in column j of
 // X; or, with a pick list (increasing merged indices), the point pick[i] in
-// column i of X and every other point in one of two rolling vectors.
+// column i of X and every other point nowhere.
 struct Trajectory {
     double *X;
     const int *pick = nullptr;
     int picks = 0;
-    double *roll[2] = {nullptr, nullptr};
 };
 
-// Working vectors of one propagation: the product A.y of the Euler step.
+// Working memory of one propagation, and when an Euler step may be left out.
 struct PropagationWork {
-    double *Ay = nullptr;
+    double *A = nullptr, *B = nullptr;  // small systems: A and B padded
+    double *y = nullptr;                // other systems: F_k x + G_k u
+    double *roll[2] = {nullptr, nullptr};  // other systems: states that go nowhere
+    // An Euler step over a remainder of exactly +0.0 adds (A y + B u) * 0,
+    // which leaves y as it is whenever A y + B u is finite (y itself is never
+    // -0: it is a sum from +0.0). That is proven when A and B are finite and
+    // every |y| is at most this limit (see prepare()); negative: never.
+    double skip_limit = -1.0;
 };
-void place(ltisim::Layout &l, PropagationWork &w, Trajectory &out, int n, bool picked);
+void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked);
+// The padded copies and the limit, for this plant and the inputs u of the
+// intervals.
+void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals);
 
 // From x0 at point 0, for each interval i with k = counts[slot[i]]:
 //     y = F_k x + G_k u[i];  x_next = y + rem[i] (A y + B u[i]),
 // every product an ascending sum from +0.0. u holds one input per interval.
 void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,
-               const double *x0, const Trajectory &out, const PropagationWork &w);
+               const double *x0, const Trajectory &out, const PropagationWork &w,
+               ltisim::simd::Isa isa);
+
+// ---- The two-stage recurrence ----------------------------------------------
+
+// For i = 0 .. N-1 from z = x0: z = A1 z + B1 u[i]; column i of X = z;
+// z = A2 z + B2 u[i]. Host n x n matrices, vectors of n.
+struct Recurrence {
+    const double *A1, *B1, *A2, *B2;
+    int n;
+};
+struct RecurrenceWork {
+    double *A1 = nullptr, *B1 = nullptr, *A2 = nullptr, *B2 = nullptr;  // small: padded
+    double *z = nullptr;                                                // others
+};
+void place(ltisim::Layout &l, RecurrenceWork &w, int n);
+void recurrence(const Recurrence &r, const double *u, int N, const double *x0, double *X,
+                const RecurrenceWork &w, ltisim::simd::Isa isa);
+
+// ---- The kernels of each instruction set -----------------------------------
+
+#define LTISIM_LAGSIM_KERNELS(isa)                                                            \
+    namespace isa {                                                                           \
+    void build_tables(const Steps &s, const Plant &p, const Tables &t);                       \
+    void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,          \
+                   const double *x0, const Trajectory &out, const PropagationWork &w);        \
+    void recurrence(const Recurrence &r, const double *u, int N, const double *x0, double *X, \
+                    const RecurrenceWork &w);                                                 \
+    }
+LTISIM_LAGSIM_KERNELS(generic)
+#if defined(LTISIM_SIMD_X86)
+LTISIM_LAGSIM_KERNELS(sse2)
+LTISIM_LAGSIM_KERNELS(avx2)
+#elif defined(LTISIM_SIMD_ARM)
+LTISIM_LAGSIM_KERNELS(neon)
+#endif
+#undef LTISIM_LAGSIM_KERNELS
 
 }  // namespace lagsim

@@ -35,17 +35,18 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
 
     Tables tables;
     PropagationWork work;
-    Trajectory out{X};
     const auto lay_run = [&](ltisim::Layout &l) {
         place(l, tables, steps, n);
-        place(l, work, out, n, false);
+        place(l, work, n, false);
     };
     void *run_block = mxCalloc(ltisim::measure(lay_run), 1);
     ltisim::carve(run_block, lay_run);
 
     const Plant plant{A, B, Ad, Bd, n};
-    build_tables(steps, plant, tables);
-    propagate(steps, plant, tables, u, x0, out, work);
+    const ltisim::simd::Isa isa = ltisim::simd::choose();
+    build_tables(steps, plant, tables, isa);
+    prepare(work, plant, u, steps.intervals);
+    propagate(steps, plant, tables, u, x0, Trajectory{X}, work, isa);
     mxFree(run_block);
     mxFree(plan_block);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "common/layout.h"
+#include "common/ordered_sums.h"
 #include "lagsim/library.h"
 #include "lagsim/plan.h"
 #include "lagsim/rk4_close.h"
@@ -49,7 +50,6 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
 {
     if (N <= 0)
         return;
-    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
 
     Steps steps;
     const auto lay_plan = [&](ltisim::Layout &l) { place(l, steps, N - 1); };
@@ -73,14 +73,14 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
     ltisim::carve(run_block, lay_run);
     double *K1 = K, *K2 = K + n, *K3 = K + 2 * n, *K4 = K + 3 * n;
 
-    build_tables(steps, Plant{A, B, Ad, Bd, n}, tables);
+    build_tables(steps, Plant{A, B, Ad, Bd, n}, tables, ltisim::simd::choose());
 
     matcopy(X, x0, n, 1);
     int next = 0;  // read position in the reset list
     for (int i = 0; i + 1 < N; ++i) {
         double *y = X + static_cast<std::ptrdiff_t>(i + 1) * n;
-        const double *F = tables.F + steps.slot[i] * nn;
-        const double *G = tables.G + static_cast<std::ptrdiff_t>(steps.slot[i]) * n;
+        const double *F = tables.entryF(steps.slot[i], n);
+        const double *G = tables.entryG(steps.slot[i]);
         const double rem = steps.rem[i];
         // The zero start scales the last stage vector by 0.0, so a non-finite
         // state is not wiped out by a reset.
@@ -91,8 +91,11 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
             matcopy(s, X + static_cast<std::ptrdiff_t>(i) * n, n, 1);
         }
 
-        // y0 = F_k s + G_k u[i]: k whole base steps.
-        matprod_1(p, s, F, 1, n, n, n, scratch);
+        // y0 = F_k s + G_k u[i]: k whole base steps (the columns of F_k lie
+        // tables.stride apart).
+        ordered::sums(p, static_cast<std::size_t>(n), s, 1,
+                      [F, &tables](std::size_t l) { return F + l * tables.stride; },
+                      static_cast<std::size_t>(n));
         matscalprod(g, G, n, 1, u[i]);
         matsum(y, p, g, n, 1);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/layout.h"
+#include "common/simd/isa.h"
 #include "lagsim/lagsim.h"
 #include "lagsim/plan.h"
 #include "lagsim_reference.h"
@@ -114,8 +115,14 @@ struct Built {
         const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, s, n); };
         block.resize(ltisim::measure(lay));
         ltisim::carve(block.data(), lay);
-        lagsim::build_tables(s, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables);
+        lagsim::build_tables(s, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables,
+                             ltisim::simd::choose());
     }
+    double F(int slot, int n, int row, int col) const
+    {
+        return tables.entryF(slot, n)[col * tables.stride + row];
+    }
+    double G(int slot, int row) const { return tables.entryG(slot)[row]; }
 };
 
 TEST(Plan, TablesKeepOnlyTheCountsUsedWithTheSameBits)
@@ -138,13 +145,13 @@ TEST(Plan, TablesKeepOnlyTheCountsUsedWithTheSameBits)
         const Built part(kept, Ad, Bd, n);
         for (std::size_t s = 0; s < kept.size(); ++s) {
             const int k = kept[s];
+            const int slot = static_cast<int>(s);
             for (int e = 0; e < n * n; ++e)
-                ASSERT_EQ(ref::bits(part.tables.F[s * n * n + e]),
-                          ref::bits(whole.tables.F[k * n * n + e]))
+                ASSERT_EQ(ref::bits(part.F(slot, n, e % n, e / n)),
+                          ref::bits(whole.F(k, n, e % n, e / n)))
                     << "F_" << k;
             for (int e = 0; e < n; ++e)
-                ASSERT_EQ(ref::bits(part.tables.G[s * n + e]), ref::bits(whole.tables.G[k * n + e]))
-                    << "G_" << k;
+                ASSERT_EQ(ref::bits(part.G(slot, e)), ref::bits(whole.G(k, e))) << "G_" << k;
         }
     }
     // And the whole chain is Ad^k and the accumulated inputs, from the
@@ -152,9 +159,9 @@ TEST(Plan, TablesKeepOnlyTheCountsUsedWithTheSameBits)
     Vec F = Ad, G = Bd;
     for (int k = 1; k <= K; ++k) {
         for (int e = 0; e < n * n; ++e)
-            ASSERT_EQ(ref::bits(whole.tables.F[k * n * n + e]), ref::bits(F[e])) << k;
+            ASSERT_EQ(ref::bits(whole.F(k, n, e % n, e / n)), ref::bits(F[e])) << k;
         for (int e = 0; e < n; ++e)
-            ASSERT_EQ(ref::bits(whole.tables.G[k * n + e]), ref::bits(G[e])) << k;
+            ASSERT_EQ(ref::bits(whole.G(k, e)), ref::bits(G[e])) << k;
         F = ref::matmul(F, Ad, n);
         const Vec AG = ref::matvec(Ad, G, n);
         for (int e = 0; e < n; ++e)

@@ -11,8 +11,9 @@
 //       whose lanes broadcast within a few cycles
 //
 // Each offers zero, set1 (broadcast a value), load and store (unaligned),
-// lane broadcast (V2), and the separately rounded IEEE +, *, / of each lane:
-// no fused multiply-add, whatever the set.
+// lane broadcast (V2, V4), within (every lane's magnitude at most a limit,
+// NaN never), and the separately rounded IEEE +, *, / of each lane: no fused
+// multiply-add, whatever the set.
 #pragma once
 
 #include <cstddef>
@@ -52,9 +53,17 @@ struct V1 {
     static V1 set1(double x) { return {x}; }
     static V1 load(const double *p) { return {*p}; }
     void store(double *p) const { *p = v; }
+    template <int lane>
+    static V1 lane_broadcast(V1 a)
+    {
+        static_assert(lane == 0);
+        return a;
+    }
     friend V1 operator+(V1 a, V1 b) { return {a.v + b.v}; }
     friend V1 operator*(V1 a, V1 b) { return {a.v * b.v}; }
     friend V1 operator/(V1 a, V1 b) { return {a.v / b.v}; }
+    // |a| <= limit in every lane (false for a NaN lane).
+    static bool within(V1 a, double limit) { return a.v <= limit && a.v >= -limit; }
 };
 
 #if LTISIM_ISA_IS(sse2) || LTISIM_ISA_IS(avx2)
@@ -75,6 +84,11 @@ struct V2 {
     friend V2 operator+(V2 a, V2 b) { return {_mm_add_pd(a.v, b.v)}; }
     friend V2 operator*(V2 a, V2 b) { return {_mm_mul_pd(a.v, b.v)}; }
     friend V2 operator/(V2 a, V2 b) { return {_mm_div_pd(a.v, b.v)}; }
+    static bool within(V2 a, double limit)
+    {
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v);
+        return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(limit))) == 3;
+    }
 };
 
 #elif LTISIM_ISA_IS(neon)
@@ -95,6 +109,11 @@ struct V2 {
     friend V2 operator+(V2 a, V2 b) { return {vaddq_f64(a.v, b.v)}; }
     friend V2 operator*(V2 a, V2 b) { return {vmulq_f64(a.v, b.v)}; }
     friend V2 operator/(V2 a, V2 b) { return {vdivq_f64(a.v, b.v)}; }
+    static bool within(V2 a, double limit)
+    {
+        const uint64x2_t ok = vcaleq_f64(a.v, vdupq_n_f64(limit));
+        return (vgetq_lane_u64(ok, 0) & vgetq_lane_u64(ok, 1)) != 0;
+    }
 };
 
 #else
@@ -120,6 +139,10 @@ struct V2 {
     friend V2 operator+(V2 a, V2 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
     friend V2 operator*(V2 a, V2 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
     friend V2 operator/(V2 a, V2 b) { return {{a.v[0] / b.v[0], a.v[1] / b.v[1]}}; }
+    static bool within(V2 a, double limit)
+    {
+        return a.v[0] <= limit && a.v[0] >= -limit && a.v[1] <= limit && a.v[1] >= -limit;
+    }
 };
 
 #endif
@@ -145,6 +168,12 @@ struct V4 {
     friend V4 operator+(V4 a, V4 b) { return {_mm256_add_pd(a.v, b.v)}; }
     friend V4 operator*(V4 a, V4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
     friend V4 operator/(V4 a, V4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+    static bool within(V4 a, double limit)
+    {
+        const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
+        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(limit), _CMP_LE_OQ)) ==
+               15;
+    }
 };
 using VW = V4;
 using VS = V4;
@@ -152,7 +181,7 @@ using VS = V4;
 #elif LTISIM_ISA_IS(generic)
 
 using VW = V1;
-using VS = V2;
+using VS = V1;
 
 #else
 

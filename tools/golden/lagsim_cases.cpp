@@ -8,6 +8,8 @@
 
 #include "host/standalone.h"
 #include "lagsim/lagsim.h"
+#include "common/layout.h"
+#include "common/simd/isa.h"
 #include "lagsim/plan.h"
 #include "lagsim/rk4_close.h"
 #include "tools/golden/golden.h"
@@ -66,9 +68,8 @@ void table_steps(Report &r, Random &rng)
         r.begin("lagsim.build_tables/n3-kmax" + std::to_string(kmax));
         const std::size_t nn = area(n, n), entries = static_cast<std::size_t>(kmax) + 1;
         const Vec Ad = rng.vec(nn, -0.6, 0.6), Bd = rng.vec(n);
-        Vec F = block(entries * nn), G(entries * n, 0.0);
-        G.push_back(sentinel);
-        // Every count from 0 to kmax kept: the whole chain.
+        // Every count from 0 to kmax kept: the whole chain, in the tables'
+        // own layout, then entry by entry into F and G.
         std::vector<int> counts(entries);
         for (int k = 0; k <= kmax; ++k)
             counts[static_cast<std::size_t>(k)] = k;
@@ -77,10 +78,22 @@ void table_steps(Report &r, Random &rng)
         steps.distinct = kmax + 1;
         steps.kmax = kmax;
         lagsim::Tables tables;
-        tables.F = F.data();
-        tables.G = G.data();
+        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, steps, n); };
+        std::vector<unsigned char> memory(ltisim::measure(lay));
+        ltisim::carve(memory.data(), lay);
         lagsim::build_tables(steps, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n},
-                             tables);
+                             tables, ltisim::simd::choose());
+        Vec F = block(entries * nn), G(entries * n, 0.0);
+        G.push_back(sentinel);
+        for (std::size_t k = 0; k < entries; ++k)
+            for (int c = 0; c < n; ++c)
+                for (int row = 0; row < n; ++row) {
+                    F[k * nn + static_cast<std::size_t>(c * n + row)] =
+                        tables.entryF(static_cast<int>(k), n)[c * tables.stride + row];
+                    if (c == 0)
+                        G[k * n + static_cast<std::size_t>(row)] =
+                            tables.entryG(static_cast<int>(k))[row];
+                }
         r.values("F", F);
         r.values("G", G);
     }

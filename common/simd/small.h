@@ -1,0 +1,98 @@
+// A state of N doubles (N up to eight) held in registers, and the product of
+// a padded N-column matrix with it: the register kernels of both modules.
+// Include after defining LTISIM_ISA (common/simd/vec.h).
+//
+// Matrices for these kernels have their columns padded with zeros to S rows,
+// a multiple of four that every vector width divides; the lanes past N
+// carry whatever the padding yields and are never broadcast, so they reach no
+// result.
+#pragma once
+
+#include <cstddef>
+
+#include "common/simd/product.h"
+
+namespace ltisim::simd::LTISIM_ISA {
+
+// Rows of a padded column for N states.
+constexpr int padded_rows(int N) { return (N + 3) / 4 * 4; }
+
+// The vector of the register kernel of N states: single doubles for one or
+// two states (nothing to broadcast, each row its own chain), the widest
+// vector with cheap lane broadcasts beyond.
+template <int N>
+struct SmallVector {
+    using type = V1;
+};
+template <int N>
+    requires(N > 2)
+struct SmallVector<N> {
+    using type = VS;
+};
+
+template <int N>
+struct Small {
+    using V = typename SmallVector<N>::type;
+    static constexpr int W = V::width;
+    static constexpr int NV = (N + W - 1) / W;
+    static constexpr int S = padded_rows(N);
+    struct State {
+        V v[NV];
+    };
+
+    static LTISIM_INLINE State zero()
+    {
+        State s;
+        for_each<NV>([&](auto j) { s.v[j] = V::zero(); });
+        return s;
+    }
+
+    // The N values at p, zeros beyond.
+    static LTISIM_INLINE State load(const double *p)
+    {
+        double padded[S] = {};
+        for (int r = 0; r < N; ++r)
+            padded[r] = p[r];
+        State s;
+        for_each<NV>([&](auto j) { s.v[j] = V::load(padded + W * j); });
+        return s;
+    }
+
+    // Exactly N values to p.
+    static LTISIM_INLINE void store(double *p, const State &s)
+    {
+        double padded[S];
+        for_each<NV>([&](auto j) { s.v[j].store(padded + W * j); });
+        for (int r = 0; r < N; ++r)
+            p[r] = padded[r];
+    }
+
+    // Lane l of x in every lane.
+    template <int l>
+    static LTISIM_INLINE V lane(const State &x)
+    {
+        return V::template lane_broadcast<l % W>(x.v[l / W]);
+    }
+
+    // M (S x N, column l at l * S) times x: each row a sum from +0.0 in
+    // ascending l, every lane of x broadcast in turn.
+    static LTISIM_INLINE State matvec(const double *M, const State &x)
+    {
+        State acc = zero();
+        for_each<N>([&](auto l) {
+            const V b = lane<l>(x);
+            for_each<NV>([&](auto j) { acc.v[j] = acc.v[j] + V::load(M + l * S + W * j) * b; });
+        });
+        return acc;
+    }
+
+    // Every lane's magnitude at most limit (none NaN).
+    static LTISIM_INLINE bool within(const State &x, double limit)
+    {
+        bool ok = true;
+        for_each<NV>([&](auto j) { ok = ok & V::within(x.v[j], limit); });
+        return ok;
+    }
+};
+
+}  // namespace ltisim::simd::LTISIM_ISA

@@ -1,0 +1,140 @@
+// The working memory of the runners, what they need prepared, and the choice
+// of the kernels of one instruction set.
+#include <cmath>
+#include <cstddef>
+
+#include "lagsim/plan.h"
+
+namespace lagsim {
+namespace {
+
+// dst (rows padded to padded_rows(rows)) <- src (rows x cols), zeros in the
+// padding.
+void pad(double *dst, const double *src, int rows, int cols)
+{
+    const int stride = padded_rows(rows);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < stride; ++r)
+            dst[static_cast<std::ptrdiff_t>(c) * stride + r] =
+                r < rows ? src[static_cast<std::ptrdiff_t>(c) * rows + r] : 0.0;
+}
+
+bool finite(double v) { return v - v == 0.0; }
+
+}  // namespace
+
+void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked)
+{
+    if (small(n)) {
+        w.A = l.take<double>(static_cast<long long>(padded_rows(n)) * n);
+        w.B = l.take<double>(padded_rows(n));
+        return;
+    }
+    w.y = l.take<double>(n);
+    for (double *&r : w.roll)
+        r = l.take<double>(picked ? n : 0);
+}
+
+void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
+{
+    const int n = p.n;
+    if (small(n)) {
+        pad(w.A, p.A, n, n);
+        pad(w.B, p.B, n, 1);
+    }
+    // A y + B u is finite when A, B and u are and the sums cannot overflow:
+    // each row of A y is at most R |y| (R the largest absolute row sum of A,
+    // rounding aside), B u at most max|B| max|u|. With |y| <= 2^999 / R and
+    // max|B| max|u| <= 2^999 every sum stays below 2^1001, far from overflow
+    // even with the rounding of n terms.
+    w.skip_limit = -1.0;
+    const double bound = std::ldexp(1.0, 999);
+    double R = 0.0, Bmax = 0.0, Umax = 0.0;
+    for (int r = 0; r < n; ++r) {
+        double row = 0.0;
+        for (int c = 0; c < n; ++c) {
+            const double a = p.A[static_cast<std::ptrdiff_t>(c) * n + r];
+            if (!finite(a))
+                return;
+            row = row + std::fabs(a);
+        }
+        R = std::fmax(R, row);
+        if (!finite(p.B[r]))
+            return;
+        Bmax = std::fmax(Bmax, std::fabs(p.B[r]));
+    }
+    for (int i = 0; i < intervals; ++i) {
+        if (!finite(u[i]))
+            return;
+        Umax = std::fmax(Umax, std::fabs(u[i]));
+    }
+    if (!(R <= bound && Bmax * Umax <= bound))
+        return;
+    w.skip_limit = R > 0.0 ? bound / R : bound;
+}
+
+void place(ltisim::Layout &l, RecurrenceWork &w, int n)
+{
+    if (small(n)) {
+        const long long matrix = static_cast<long long>(padded_rows(n)) * n;
+        w.A1 = l.take<double>(matrix);
+        w.B1 = l.take<double>(padded_rows(n));
+        w.A2 = l.take<double>(matrix);
+        w.B2 = l.take<double>(padded_rows(n));
+        return;
+    }
+    w.z = l.take<double>(n);
+}
+
+void build_tables(const Steps &s, const Plant &p, const Tables &t, ltisim::simd::Isa isa)
+{
+    using ltisim::simd::Isa;
+    switch (isa) {
+#if defined(LTISIM_SIMD_X86)
+    case Isa::sse2: return sse2::build_tables(s, p, t);
+    case Isa::avx2: return avx2::build_tables(s, p, t);
+#elif defined(LTISIM_SIMD_ARM)
+    case Isa::neon: return neon::build_tables(s, p, t);
+#endif
+    default: return generic::build_tables(s, p, t);
+    }
+}
+
+void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,
+               const double *x0, const Trajectory &out, const PropagationWork &w,
+               ltisim::simd::Isa isa)
+{
+    using ltisim::simd::Isa;
+    switch (isa) {
+#if defined(LTISIM_SIMD_X86)
+    case Isa::sse2: return sse2::propagate(s, p, t, u, x0, out, w);
+    case Isa::avx2: return avx2::propagate(s, p, t, u, x0, out, w);
+#elif defined(LTISIM_SIMD_ARM)
+    case Isa::neon: return neon::propagate(s, p, t, u, x0, out, w);
+#endif
+    default: return generic::propagate(s, p, t, u, x0, out, w);
+    }
+}
+
+void recurrence(const Recurrence &r, const double *u, int N, const double *x0, double *X,
+                const RecurrenceWork &w, ltisim::simd::Isa isa)
+{
+    if (small(r.n)) {
+        pad(w.A1, r.A1, r.n, r.n);
+        pad(w.B1, r.B1, r.n, 1);
+        pad(w.A2, r.A2, r.n, r.n);
+        pad(w.B2, r.B2, r.n, 1);
+    }
+    using ltisim::simd::Isa;
+    switch (isa) {
+#if defined(LTISIM_SIMD_X86)
+    case Isa::sse2: return sse2::recurrence(r, u, N, x0, X, w);
+    case Isa::avx2: return avx2::recurrence(r, u, N, x0, X, w);
+#elif defined(LTISIM_SIMD_ARM)
+    case Isa::neon: return neon::recurrence(r, u, N, x0, X, w);
+#endif
+    default: return generic::recurrence(r, u, N, x0, X, w);
+    }
+}
+
+}  // namespace lagsim

@@ -1,0 +1,3 @@
+// lagsim's runners for the generic instruction set.
+#define LTISIM_ISA generic
+#include "lagsim/fast_kernels.inc"

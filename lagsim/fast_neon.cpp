@@ -1,0 +1,3 @@
+// lagsim's runners for the neon instruction set.
+#define LTISIM_ISA neon
+#include "lagsim/fast_kernels.inc"

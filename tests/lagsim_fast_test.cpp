@@ -1,0 +1,158 @@
+// lagsim's runners on every instruction set this machine runs, against the
+// independent re-derivations: every state count the kernels treat apart
+// (registers up to eight states, blocks of vectors with narrower tails
+// beyond), remainders of exactly zero (where the Euler step may be left
+// out) beside fractional ones, and the values for which it must not be.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "common/layout.h"
+#include "common/simd/isa.h"
+#include "lagsim/plan.h"
+#include "lagsim_reference.h"
+
+namespace {
+
+using ltisim::simd::Isa;
+using Vec = std::vector<double>;
+const double inf = std::numeric_limits<double>::infinity();
+
+std::vector<Isa> available_sets()
+{
+    std::vector<Isa> sets;
+    for (Isa isa : {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon})
+        if (ltisim::simd::available(isa))
+            sets.push_back(isa);
+    return sets;
+}
+
+// The runners as the entry point drives them, on the grid t.
+Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u, double h,
+              const Vec &t, const Vec &x0, int n, Isa isa)
+{
+    const int N = static_cast<int>(t.size());
+    lagsim::Steps steps;
+    lagsim::Tables tables;
+    lagsim::PropagationWork work;
+    const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, steps, N - 1); };
+    std::vector<unsigned char> plan(ltisim::measure(lay));
+    ltisim::carve(plan.data(), lay);
+    lagsim::plan_grid(steps, t.data(), N, h);
+    const auto lay_run = [&](ltisim::Layout &l) {
+        lagsim::place(l, tables, steps, n);
+        lagsim::place(l, work, n, false);
+    };
+    std::vector<unsigned char> run(ltisim::measure(lay_run));
+    ltisim::carve(run.data(), lay_run);
+    const lagsim::Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
+    lagsim::build_tables(steps, plant, tables, isa);
+    lagsim::prepare(work, plant, u.data(), steps.intervals);
+    Vec X(static_cast<std::size_t>(n) * N, 1234.5);
+    lagsim::propagate(steps, plant, tables, u.data(), x0.data(), lagsim::Trajectory{X.data()},
+                      work, isa);
+    return X;
+}
+
+Vec random(ref::Random &rng, std::size_t count, double scale)
+{
+    Vec v(count);
+    for (double &e : v)
+        e = rng.uniform(-scale, scale);
+    return v;
+}
+
+void expect_same(const Vec &got, const Vec &want, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t e = 0; e < got.size(); ++e)
+        ASSERT_EQ(ref::bits(got[e]), ref::bits(want[e]))
+            << what << " element " << e << ": " << got[e] << " vs " << want[e];
+}
+
+TEST(Fast, PropagationOnEverySetMatchesTheReference)
+{
+    ref::Random rng(4242);
+    const double h = 0.125;
+    for (Isa isa : available_sets())
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 33})
+            for (int trial = 0; trial < 2; ++trial) {
+                const int N = 25;
+                const auto nn = static_cast<std::size_t>(n) * n;
+                const Vec A = random(rng, nn, 1.0 / n), Ad = random(rng, nn, 1.0 / n);
+                const Vec B = random(rng, n, 1.0), Bd = random(rng, n, 0.2);
+                const Vec x0 = random(rng, n, 1.0), u = random(rng, N, 2.0);
+                // Intervals of whole base steps only (remainder +0.0) and of
+                // a fraction more; repeated times now and then.
+                Vec t{0.0};
+                for (int i = 1; i < N; ++i)
+                    t.push_back(t.back() + (rng.below(5) == 0 ? 0.0 : h * (1 + rng.below(4))) +
+                                (trial == 1 && rng.below(2) == 0 ? 0.05 : 0.0));
+                const std::string what = std::string(ltisim::simd::name(isa)) + " n = " +
+                                         std::to_string(n) + " trial " + std::to_string(trial);
+                expect_same(propagate(A, B, Ad, Bd, u, h, t, x0, n, isa),
+                            ref::propagate(A, B, Ad, Bd, u, h, t, x0, n), what);
+            }
+}
+
+TEST(Fast, EulerStepKeptWhereLeavingItOutWouldChangeTheResult)
+{
+    // Remainders of exactly zero everywhere, and values for which
+    // (A y + B u) * 0 is not zero: an infinite input, an infinite or NaN
+    // entry of A, a state so large that A y overflows.
+    const double h = 0.5;
+    const Vec t{0, 0.5, 1.0, 1.5};
+    struct Case {
+        const char *name;
+        Vec A, B, u, x0;
+    };
+    const Case cases[] = {
+        {"infinite input", {-1, 0.5, 0.25, -1}, {1, 1}, {1, inf, 1, 1}, {1, 2}},
+        {"infinite A", {-1, inf, 0.25, -1}, {1, 1}, {1, 1, 1, 1}, {1, 2}},
+        {"NaN A", {-1, 0.5, std::numeric_limits<double>::quiet_NaN(), -1}, {1, 1},
+         {1, 1, 1, 1}, {1, 2}},
+        {"A y overflows", {-1, 1e300, 1e300, -1}, {1, 1}, {1, 1, 1, 1}, {1e300, 1e300}},
+        {"finite throughout", {-1, 0.5, 0.25, -1}, {1, 1}, {1, -2, 3, 1}, {1, 2}},
+    };
+    const Vec Ad{0.5, 0.125, 0.0625, 0.5}, Bd{0.25, 0.5};
+    for (Isa isa : available_sets())
+        for (const Case &c : cases)
+            expect_same(propagate(c.A, c.B, Ad, Bd, c.u, h, t, c.x0, 2, isa),
+                        ref::propagate(c.A, c.B, Ad, Bd, c.u, h, t, c.x0, 2),
+                        std::string(ltisim::simd::name(isa)) + " " + c.name);
+}
+
+TEST(Fast, RecurrenceOnEverySetMatchesTheReference)
+{
+    ref::Random rng(777);
+    for (Isa isa : available_sets())
+        for (int n : {1, 2, 3, 5, 8, 9, 12, 17, 33}) {
+            const auto nn = static_cast<std::size_t>(n) * n;
+            const Vec A1 = random(rng, nn, 1.0 / n), A2 = random(rng, nn, 1.0 / n);
+            const Vec B1 = random(rng, n, 1.0), B2 = random(rng, n, 1.0);
+            const Vec x0 = random(rng, n, 1.0), u = random(rng, 9, 1.0);
+            const int N = static_cast<int>(u.size());
+            lagsim::RecurrenceWork work;
+            const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, work, n); };
+            std::vector<unsigned char> block(ltisim::measure(lay));
+            ltisim::carve(block.data(), lay);
+            Vec X(nn == 0 ? 0 : static_cast<std::size_t>(n) * N, 1234.5);
+            lagsim::recurrence(lagsim::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n},
+                               u.data(), N, x0.data(), X.data(), work, isa);
+            // z = A1 z + B1 u; X(:, i) = z; z = A2 z + B2 u.
+            Vec want, z = x0;
+            for (int i = 0; i < N; ++i) {
+                Vec p = ref::matvec(A1, z, n);
+                for (int r = 0; r < n; ++r)
+                    z[r] = p[r] + B1[r] * u[i];
+                want.insert(want.end(), z.begin(), z.end());
+                p = ref::matvec(A2, z, n);
+                for (int r = 0; r < n; ++r)
+                    z[r] = p[r] + B2[r] * u[i];
+            }
+            expect_same(X, want, std::string(ltisim::simd::name(isa)) + " n = " + std::to_string(n));
+        }
+}
+
+}  // namespace
