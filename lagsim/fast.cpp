@@ -28,11 +28,12 @@ void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked)
     if (small(n)) {
         w.A = l.take<double>(static_cast<long long>(padded_rows(n)) * n);
         w.B = l.take<double>(padded_rows(n));
-        return;
     }
-    w.y = l.take<double>(n);
-    for (double *&r : w.roll)
-        r = l.take<double>(picked ? n : 0);
+    if (through_memory(n)) {
+        w.y = l.take<double>(n);
+        for (double *&r : w.roll)
+            r = l.take<double>(picked ? n : 0);
+    }
 }
 
 void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
@@ -81,9 +82,9 @@ void place(ltisim::Layout &l, RecurrenceWork &w, int n)
         w.B1 = l.take<double>(padded_rows(n));
         w.A2 = l.take<double>(matrix);
         w.B2 = l.take<double>(padded_rows(n));
-        return;
     }
-    w.z = l.take<double>(n);
+    if (through_memory(n))
+        w.z = l.take<double>(n);
 }
 
 void build_tables(const Steps &s, const Plant &p, const Tables &t, ltisim::simd::Isa isa)

@@ -118,11 +118,17 @@ private:
 // The runners below come in one version per instruction set
 // (lagsim/fast_kernels.inc); isa picks one that ltisim::simd::available()
 // accepts. Every version gives the same bits. Systems of up to
-// small_states states run with their state in registers, on matrices whose
-// columns are padded with zeros to padded_rows(n) rows.
+// small_states states (fewer on narrow vectors) run with their state in
+// registers, on matrices whose columns are padded with zeros to
+// padded_rows(n) rows.
 
-constexpr int small_states = 8;
+// Up to small_states states the matrices get padded copies (a register
+// kernel may run); beyond narrow_states the arrays of the kernel through
+// memory are placed too (a narrow instruction set runs it from there on).
+constexpr int small_states = 16;
+constexpr int narrow_states = 8;
 inline bool small(int n) { return n >= 1 && n <= small_states; }
+inline bool through_memory(int n) { return !(n >= 1 && n <= narrow_states); }
 inline int padded_rows(int n) { return (n + 3) / 4 * 4; }
 
 // A single-input plant as the propagation reads it: host (column-major)

@@ -11,7 +11,9 @@
 
 namespace odesim {
 
-// Largest state count of the register kernels.
+// Largest state count of the register kernels: up to it the entry point pads
+// copies of the matrices for them. (Beyond eight, the five states a stage
+// keeps live no longer fit the registers.)
 constexpr int small_states = 8;
 
 // Working memory of the fast sweep, carved from the call's block.

@@ -55,7 +55,7 @@ LTISIM_INLINE void product_block(std::ptrdiff_t q, const double *M, std::ptrdiff
 }
 
 template <typename Tail>
-inline void product(int rows, const double *M, std::ptrdiff_t stride, const double *coef,
+LTISIM_INLINE void product(int rows, const double *M, std::ptrdiff_t stride, const double *coef,
                     std::ptrdiff_t coef_step, int count, Tail &&tail)
 {
     constexpr int w = VW::width;

@@ -1,4 +1,4 @@
-// A state of N doubles (N up to eight) held in registers, and the product of
+// A state of N doubles (N up to sixteen) held in registers, and the product of
 // a padded N-column matrix with it: the register kernels of both modules.
 // Include after defining LTISIM_ISA (common/simd/vec.h).
 //
@@ -29,6 +29,31 @@ template <int N>
 struct SmallVector<N> {
     using type = VS;
 };
+
+// The largest state count whose kernel keeps its state in registers: sixteen
+// where a state takes four vectors of the register file (AVX2's sixteen of
+// four lanes, Advanced SIMD's thirty-two of two), eight elsewhere.
+#if LTISIM_ISA_IS(avx2) || LTISIM_ISA_IS(neon)
+constexpr int register_states = 16;
+#else
+constexpr int register_states = 8;
+#endif
+
+// Calls f(Index<n>{}) when 1 <= n <= min(Max, register_states) and returns
+// true; false otherwise.
+template <int Max, int N = 1, typename F>
+LTISIM_INLINE bool with_register_states(int n, F &&f)
+{
+    if constexpr (N > Max || N > register_states) {
+        return false;
+    } else {
+        if (n == N) {
+            f(Index<N>{});
+            return true;
+        }
+        return with_register_states<Max, N + 1>(n, f);
+    }
+}
 
 template <int N>
 struct Small {

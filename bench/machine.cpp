@@ -1,0 +1,80 @@
+// What one trajectory can take on this machine, measured in the same run as
+// the loops (bench/run): the latencies of a double add, multiply and divide
+// (each from a dependent chain of them) and the non-FMA peak of every
+// instruction set the kernels are built for that this processor runs.
+// Prints one JSON object:
+//   {"cpu": ..., "isa": <the set a call runs on>, "latency_ns": {...},
+//    "peak_flops": {"generic": ..., "sse2": ..., ...}}
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "common/simd/isa.h"
+
+namespace bench {
+namespace generic { double peak_flops(double f, double d); }
+#if defined(LTISIM_SIMD_X86)
+namespace sse2 { double peak_flops(double f, double d); }
+namespace avx2 { double peak_flops(double f, double d); }
+#elif defined(LTISIM_SIMD_ARM)
+namespace neon { double peak_flops(double f, double d); }
+#endif
+}  // namespace bench
+
+namespace {
+
+volatile double seed_add = 1e-300, seed_mul = 1.0000000001, seed_div = 0.9999999999;
+
+// Nanoseconds per operation of a dependent chain, eight to a loop pass (the
+// compiler may not reorder or fold them: no fast-math), fastest of five.
+template <typename Step>
+double chain_ns(Step step)
+{
+    constexpr long passes = 1 << 24;
+    double best = 1e300, x = 1.0;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (long p = 0; p < passes; ++p) {
+            x = step(x); x = step(x); x = step(x); x = step(x);
+            x = step(x); x = step(x); x = step(x); x = step(x);
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = s < best ? s : best;
+    }
+    if (x == 12345.0)
+        std::printf(" ");
+    return best / (8.0 * passes) * 1e9;
+}
+
+std::string cpu_name()
+{
+    std::ifstream info("/proc/cpuinfo");
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("model name", 0) == 0 || line.rfind("CPU part", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+}  // namespace
+
+int main()
+{
+    const double a = seed_add, m = seed_mul, d = seed_div;
+    const double add = chain_ns([a](double x) { return x + a; });
+    const double mul = chain_ns([m](double x) { return x * m; });
+    const double div = chain_ns([d](double x) { return x / d; });
+    std::printf("{\"cpu\": \"%s\", \"isa\": \"%s\",\n", cpu_name().c_str(),
+                ltisim::simd::name(ltisim::simd::choose()));
+    std::printf(" \"latency_ns\": {\"add\": %.4f, \"mul\": %.4f, \"div\": %.4f},\n", add, mul, div);
+    std::printf(" \"peak_flops\": {\"generic\": %.4g", bench::generic::peak_flops(1.0 - 1e-12, 1e-9));
+#if defined(LTISIM_SIMD_X86)
+    std::printf(", \"sse2\": %.4g", bench::sse2::peak_flops(1.0 - 1e-12, 1e-9));
+    if (ltisim::simd::available(ltisim::simd::Isa::avx2))
+        std::printf(", \"avx2\": %.4g", bench::avx2::peak_flops(1.0 - 1e-12, 1e-9));
+#elif defined(LTISIM_SIMD_ARM)
+    std::printf(", \"neon\": %.4g", bench::neon::peak_flops(1.0 - 1e-12, 1e-9));
+#endif
+    std::printf("}}\n");
+    return 0;
+}

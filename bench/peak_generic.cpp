@@ -1,0 +1,3 @@
+// The non-FMA peak of the generic instruction set.
+#define LTISIM_ISA generic
+#include "bench/peak_kernels.inc"

@@ -1,0 +1,3 @@
+// The non-FMA peak of the sse2 instruction set.
+#define LTISIM_ISA sse2
+#include "bench/peak_kernels.inc"
