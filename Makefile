@@ -80,18 +80,16 @@ fuzz:
 	    corpus-$$m $(abspath fuzz/corpus)/$$m 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)|ERROR|fault"); \
 	done
 
-# The loops and the machine's non-FMA peak (Google Benchmark), in the Release
-# build and in a -march=native build beside it; the allocation check; the
-# plug-ins in octave-cli beside the control package's lsim and SciPy's; then
+# The hot loops beside their limits (the machine's latencies and non-FMA
+# peak, measured in the same run), the allocation check, the plug-ins in
+# octave-cli beside the control package's lsim and SciPy's, short calls; then
 # one summary (also in $(BUILD)/bench-results/summary.txt). A few minutes.
 bench:
 	scripts/install-deps bench
 	$(CMAKE) --preset default >/dev/null
-	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex sim_bench \
-	  peak_bench alloc_check >/dev/null
-	$(CMAKE) --preset bench-native >/dev/null
-	$(CMAKE) --build --preset bench-native -j $(JOBS) >/dev/null
-	bench/run $(BUILD) $(BUILD)/bench-native
+	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex emptyplugin_mex \
+	  sim_bench machine alloc_check >/dev/null
+	bench/run $(BUILD)
 
 # Portability: the golden-result program (tools/golden) built by other
 # compilers, flag sets and architectures must print tools/golden/golden.txt

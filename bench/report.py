@@ -2,60 +2,83 @@
 
     python3 bench/report.py OUTDIR
 
-  OUTDIR/octave.csv, OUTDIR/scipy.csv      the side-by-side comparison
-  OUTDIR/{sim,peak}-<flavour>.json         Google Benchmark results, one pair
-                                           per build flavour (release, native)
+  OUTDIR/machine.json       latencies and non-FMA peaks (bench/machine)
+  OUTDIR/sim.json           the hot loops and entry points (bench/sim_bench)
+  OUTDIR/octave.csv         the plug-ins and the control package's lsim
+  OUTDIR/scipy.csv          SciPy's signal.lsim on the same cases
+  OUTDIR/short_calls.txt    short odesim calls beside an empty plug-in
+  OUTDIR/alloc.txt          the allocation check
 
-For every benchmark the fastest of its repetitions counts (CPU time).
+Each loop is set beside its limit. One trajectory cannot go faster than the
+larger of two bounds:
+  - the latency of its critical path: each sample needs the one before, and
+    each product element is a multiply and then a chain of n dependent adds
+    (a sum from +0.0 in a fixed order), counted below from the code's own
+    order of operations with the add, multiply and divide latencies measured
+    in the same run;
+  - its flops divided by the measured non-FMA peak of the instruction set in
+    use (separate multiplies and adds, as wide as the set's vectors).
 """
 
 import csv
 import json
 import os
 import platform
-import re
 import sys
 from pathlib import Path
-
-FLAVOURS = [("release", "Release"), ("native", "Release -march=native")]
-
-LOOPS = [
-    ("BM_odesim_sweep_zoh", "odesim rksweep zoh"),
-    ("BM_odesim_sweep_foh", "odesim rksweep foh"),
-    ("BM_odesim_entry_zoh", "odesim entry zoh"),
-    ("BM_odesim_entry_foh", "odesim entry foh"),
-    ("BM_lagsim_rk4", "lagsim rk4"),
-    ("BM_lagsim_rk4_delay", "lagsim rk4, merged grid"),
-    ("BM_lagsim_entry", "lagsim entry tau=0"),
-    ("BM_lagsim_entry_delay", "lagsim entry tau=0.3"),
-]
 
 SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
+# Critical path (adds, multiplies, divides) and flops per sample of each loop
+# at n states, one input and one output.
+def odesim_zoh(n):
+    # Four products (a multiply, then n adds each); stage 1 (+ B u, * dt),
+    # stages 2, 3 (* 0.5, + Ax, + B u, * dt), stage 4 (+ Ax, + B u, * dt),
+    # then + k4, / 6, + xi.
+    return (4 * n + 9, 10, 1), 8 * n * n + 24 * n + 4
+
+
+def odesim_foh(n):
+    return (4 * n + 9, 10, 1), 8 * n * n + 26 * n + 6
+
+
+def lagsim_steps(n):
+    # y = F_k x + G_k u with the Euler step left out (remainder 0).
+    return (n + 1, 1, 0), 2 * n * n + 2 * n
+
+
+def lagsim_remainder(n):
+    # y = F_k x + G_k u; y + ((A y + B u) rem).
+    return (2 * n + 3, 3, 0), 4 * n * n + 6 * n
+
+
+def recurrence(n):
+    # z = A1 z + B1 u; z = A2 z + B2 u.
+    return (2 * n + 2, 2, 0), 4 * n * n + 4 * n
+
+
+LOOPS = [
+    ("BM_odesim_zoh", "odesim zoh", odesim_zoh),
+    ("BM_odesim_foh", "odesim foh", odesim_foh),
+    ("BM_lagsim_steps", "lagsim whole steps", lagsim_steps),
+    ("BM_lagsim_remainder", "lagsim with remainder", lagsim_remainder),
+    ("BM_lagsim_recurrence", "lagsim recurrence", recurrence),
+]
+
+
 def best_runs(path):
-    """Fastest repetition of each benchmark, by name, in file order."""
-    if not path.exists():
-        return {}, {}
+    """CPU seconds per sample of the fastest repetition of each benchmark."""
     data = json.loads(path.read_text())
     best = {}
     for b in data["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
-        name = b["run_name"] if "run_name" in b else b["name"]
-        b["seconds"] = b["cpu_time"] * SECONDS[b["time_unit"]]
-        if name not in best or b["seconds"] < best[name]["seconds"]:
-            best[name] = b
-    return best, data.get("context", {})
-
-
-def peak_of(runs):
-    top = max(runs.values(), key=lambda b: b["flop/s"], default=None)
-    return (top["flop/s"], int(top["width"]), int(top["chains"])) if top else None
-
-
-def args_of(name):
-    return dict(re.findall(r"/(\w+):(\d+)", name.split("/min_time")[0]))
+        name = b.get("run_name", b["name"]).split("/min_time")[0]
+        per_sample = b["cpu_time"] * SECONDS[b["time_unit"]] / b["samples"]
+        if name not in best or per_sample < best[name][0]:
+            best[name] = (per_sample, b.get("label", ""))
+    return best
 
 
 def read_csv(path):
@@ -65,118 +88,103 @@ def read_csv(path):
         return list(csv.DictReader(f))
 
 
-def cpu_model():
-    try:
-        for line in open("/proc/cpuinfo"):
-            if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return platform.processor() or platform.machine()
+def per_sample_of(rows):
+    """(method, hold, states) -> seconds per sample."""
+    return {(r["method"], r["hold"], int(r["states"])): float(r["cpu_per_call"]) / int(r["samples"])
+            for r in rows}
+
+
+def fmt(seconds):
+    ns = seconds * 1e9
+    return f"{ns:,.0f}".replace(",", " ") if ns >= 100 else f"{ns:.1f}"
 
 
 def main():
     out = Path(sys.argv[1])
-    sim = {f: best_runs(out / f"sim-{f}.json") for f, _ in FLAVOURS}
-    peak = {f: best_runs(out / f"peak-{f}.json")[0] for f, _ in FLAVOURS}
-    flavours = [(f, label) for f, label in FLAVOURS if sim[f][0] and peak[f]]
-    context = sim["release"][1]
+    machine = json.loads((out / "machine.json").read_text())
+    lat = machine["latency_ns"]
+    isa = machine["isa"]
+    peak = machine["peak_flops"][isa]
+    runs = best_runs(out / "sim.json")
+    ns = sorted({int(k.split("n:")[1]) for k in runs if k.startswith("BM_odesim_zoh/")})
 
+    print(f"Machine: {machine['cpu']}, {os.cpu_count()} logical CPUs, {platform.system()} "
+          f"{platform.machine()}; kernels for {isa}.")
+    print(f"Latencies: add {lat['add']:.3f} ns, multiply {lat['mul']:.3f} ns, "
+          f"divide {lat['div']:.3f} ns. Non-FMA peak: " +
+          ", ".join(f"{k} {v / 1e9:.1f} Gflop/s" for k, v in machine["peak_flops"].items()) + ".")
     print()
-    print("=" * 78)
-    print(f"Machine: {cpu_model()}, {os.cpu_count()} logical CPUs (nproc), "
-          f"{platform.system()} {platform.machine()}")
-    if context:
-        print(f"Google Benchmark: {context.get('num_cpus')} CPUs at "
-              f"{context.get('mhz_per_cpu')} MHz nominal, load average "
-              f"{', '.join(f'{x:.2f}' for x in context.get('load_avg', []))} at the start")
-    print("Times are CPU times per output sample, each the fastest of five repetitions "
-          "or batches.")
-
-    # ---- Side by side ------------------------------------------------------
-    rows = read_csv(out / "octave.csv") + read_csv(out / "scipy.csv")
-    if rows:
-        n, N = rows[0]["states"], rows[0]["samples"]
-        release = sim["release"][0]
-        for bm, label in (("BM_odesim_sweep_zoh", "odesim rksweep (C++)"),
-                          ("BM_odesim_sweep_foh", "odesim rksweep (C++)"),
-                          ("BM_lagsim_rk4", "lagsim rk4 (C++)"),
-                          ("BM_lagsim_rk4_delay", "lagsim tau=0.3 rk4 (C++)")):
-            name = f"{bm}/n:{n}" + ("/m:1/p:1" if "odesim" in bm else "")
-            for key, b in release.items():
-                if key.startswith(name + "/") or key == name:
-                    rows.append({"method": label, "hold": bm[-3:] if "odesim" in bm else "zoh",
-                                 "cpu_per_call": b["seconds"], "wall_per_call": "",
-                                 "samples": b["samples"], "max_abs_diff": ""})
-        base = {r["hold"]: float(r["cpu_per_call"]) / float(r["samples"])
-                for r in rows if r["method"] == "odesim"}
-        print()
-        print(f"Side by side: n = {n} states, 1 input, 1 output, N = {N} samples 1/64 apart "
-              "(bench/system.h)")
-        print(f"{'method':<26}{'hold':<6}{'ns/sample':>11}{'wall ns':>10}"
-              f"{'x odesim':>10}{'max |y - exact|':>17}")
-        for r in rows:
-            per = float(r["cpu_per_call"]) / float(r["samples"])
-            wall = (f"{float(r['wall_per_call']) / float(r['samples']) * 1e9:10.0f}"
-                    if r["wall_per_call"] else f"{'':10}")
-            ratio = per / base[r["hold"]] if r["hold"] in base else float("nan")
-            diff = f"{float(r['max_abs_diff']):17.1e}" if r["max_abs_diff"] else ""
-            print(f"{r['method']:<26}{r['hold']:<6}{per * 1e9:11.1f}{wall}{ratio:10.2f}{diff}")
-        print("  odesim, lagsim: the Octave plug-ins (build/mex) timed in octave-cli, whole "
-              "calls;")
-        print("  (C++): the same loop called directly from C++, no host; x odesim: against "
-              "the")
-        print("  plug-in odesim with the same hold (lagsim against zoh). exact: the "
-              "exponential-")
-        print("  based zoh or foh solution; lagsim's delayed samples end in Euler remainder "
-              "steps.")
-
-    # ---- Peak and hot loops ------------------------------------------------
+    print("Hot loops, ns per sample (100 000 samples, one input and output), their limit "
+          "and the share of it reached:")
     print()
-    print("Non-FMA double throughput (separate multiplies and adds, bench/peak_bench.cpp):")
-    for f, label in flavours:
-        flops, width, chains = peak_of(peak[f])
-        print(f"  {label:<24}{flops / 1e9:8.1f} Gflop/s   ({width} doubles x {chains} chains)")
-
-    print()
-    print("Hot loops (bench/sim_bench.cpp), N = 100000 samples; flop = double operations "
-          "by count;")
-    print("% peak = flop/s over the non-FMA peak of the same build.")
-    head = f"{'':<26}{'n':>3}{'m':>3}{'p':>3}"
-    sub = f"{'':<35}"
-    for _, label in flavours:
-        head += f"  {label:^28}"
-        sub += f"  {'ns/sample':>10}{'Gflop/s':>9}{'% peak':>9}"
+    head = "| n |" + "".join(f" {label} | limit | % |" for _, label, _ in LOOPS)
     print(head)
-    print(sub)
-    names = list(sim["release"][0].keys())
-    for prefix, label in LOOPS:
-        for name in names:
-            if name.split("/")[0] != prefix:
+    print("|---:|" + "---:|---:|---:|" * len(LOOPS))
+    shares = {}
+    for n in ns:
+        cells = [f"| {n} |"]
+        for bench, label, model in LOOPS:
+            got = runs.get(f"{bench}/n:{n}")
+            if got is None:
+                cells.append(" | | |")
                 continue
-            a = args_of(name)
-            line = (f"{label:<26}{a.get('n', ''):>3}{a.get('m', '1'):>3}{a.get('p', '1'):>3}")
-            for f, _ in flavours:
-                b = sim[f][0].get(name)
-                if b is None:
-                    line += f"  {'':28}"
-                    continue
-                per = b["seconds"] / b["samples"]
-                flops = b["flop/sample"] / per
-                line += (f"  {per * 1e9:10.1f}{flops / 1e9:9.2f}"
-                         f"{100 * flops / peak_of(peak[f])[0]:8.1f}%")
-            print(line)
-    host = sim["release"][0].get(next((k for k in names if k.startswith("BM_host_call")), ""))
-    if host:
-        print(f"  entry rows include the standalone host's own work per call (copying and "
-              f"comparing the arguments): {host['seconds'] / host['samples'] * 1e9:.2f} "
-              "ns/sample here.")
+            (adds, muls, divs), flops = model(n)
+            latency = (adds * lat["add"] + muls * lat["mul"] + divs * lat["div"]) * 1e-9
+            limit = max(latency, flops / peak)
+            share = 100.0 * limit / got[0]
+            shares.setdefault(label, []).append((n, share))
+            cells.append(f" {fmt(got[0])} | {fmt(limit)} | {share:.0f} |")
+        print("".join(cells))
+    print()
 
-    alloc = out / "alloc.txt"
-    if alloc.exists():
+    octave = per_sample_of(read_csv(out / "octave.csv"))
+    scipy = per_sample_of(read_csv(out / "scipy.csv"))
+    if octave or scipy:
+        print("Side by side, called from their own interpreters, ns per sample "
+              "(SciPy and the control package's lsim divided by the plug-in):")
         print()
-        print(alloc.read_text().rstrip())
-    print("=" * 78)
+        print("| n | odesim zoh | lagsim | SciPy lsim zoh | SciPy / odesim | SciPy / lagsim "
+              "| odesim foh | SciPy lsim foh | SciPy / odesim | control lsim (foh) | lsim / odesim |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for n in sorted({k[2] for k in octave}):
+            oz = octave.get(("odesim", "zoh", n))
+            of = octave.get(("odesim", "foh", n))
+            lg = octave.get(("lagsim", "zoh", n))
+            sz = scipy.get(("SciPy lsim", "zoh", n))
+            sf = scipy.get(("SciPy lsim", "foh", n))
+            ol = octave.get(("Octave lsim", "foh", n))
+            ratio = lambda a, b: f"{a / b:.0f}" if a and b and a / b >= 10 else (
+                f"{a / b:.1f}" if a and b else "")
+            cell = lambda v: fmt(v) if v else ""
+            print(f"| {n} | {cell(oz)} | {cell(lg)} | {cell(sz)} | {ratio(sz, oz)} | "
+                  f"{ratio(sz, lg)} | {cell(of)} | {cell(sf)} | {ratio(sf, of)} | {cell(ol)} | "
+                  f"{ratio(ol, of)} |")
+        print()
+
+    entries = [(k, v) for k, v in runs.items() if "_entry" in k]
+    if entries:
+        print("Entry points through the standalone host (checks, plan, outputs, scratch), "
+              "ns per output sample:")
+        print()
+        print("| call | n | ns per sample |")
+        print("|---|---:|---:|")
+        names = {"BM_odesim_entry": "odesim zoh", "BM_lagsim_entry": "lagsim tau = 0",
+                 "BM_lagsim_entry_delay": "lagsim tau = 0.3 (a merged grid of twice the points)"}
+        for k, (v, _) in entries:
+            bench, n = k.split("/n:")
+            print(f"| {names.get(bench, bench)} | {n} | {fmt(v)} |")
+        print()
+
+    for extra in ("short_calls.txt", "alloc.txt"):
+        path = out / extra
+        if path.exists():
+            print(path.read_text().rstrip())
+            print()
+
+    low = [(label, n, s) for label, rows in shares.items() for n, s in rows if s < 80]
+    if low:
+        print("Below 80% of the limit: " +
+              "; ".join(f"{label} at n = {n} ({s:.0f}%)" for label, n, s in low) + ".")
 
 
 if __name__ == "__main__":

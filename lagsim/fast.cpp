@@ -1,5 +1,6 @@
 // The working memory of the runners, what they need prepared, and the choice
 // of the kernels of one instruction set.
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -18,8 +19,6 @@ void pad(double *dst, const double *src, int rows, int cols)
             dst[static_cast<std::ptrdiff_t>(c) * stride + r] =
                 r < rows ? src[static_cast<std::ptrdiff_t>(c) * rows + r] : 0.0;
 }
-
-bool finite(double v) { return v - v == 0.0; }
 
 }  // namespace
 
@@ -51,25 +50,28 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
     w.skip_limit = -1.0;
     const double bound = std::ldexp(1.0, 999);
     double R = 0.0, Bmax = 0.0, Umax = 0.0;
+    bool all_finite = true;
     for (int r = 0; r < n; ++r) {
         double row = 0.0;
         for (int c = 0; c < n; ++c) {
-            const double a = p.A[static_cast<std::ptrdiff_t>(c) * n + r];
-            if (!finite(a))
-                return;
-            row = row + std::fabs(a);
+            const double a = std::fabs(p.A[static_cast<std::ptrdiff_t>(c) * n + r]);
+            all_finite = all_finite && a <= DBL_MAX;
+            row = row + a;
         }
-        R = std::fmax(R, row);
-        if (!finite(p.B[r]))
-            return;
-        Bmax = std::fmax(Bmax, std::fabs(p.B[r]));
+        R = row > R ? row : R;
+        const double b = std::fabs(p.B[r]);
+        all_finite = all_finite && b <= DBL_MAX;
+        Bmax = b > Bmax ? b : Bmax;
     }
+    // The largest |u| and whether every u is finite, in one pass that a
+    // compiler can vectorise: a NaN or an infinity makes `worst` infinite.
+    double worst = 0.0;
     for (int i = 0; i < intervals; ++i) {
-        if (!finite(u[i]))
-            return;
-        Umax = std::fmax(Umax, std::fabs(u[i]));
+        const double a = std::fabs(u[i]);
+        Umax = a > Umax ? a : Umax;
+        worst = (a <= DBL_MAX) ? worst : HUGE_VAL;
     }
-    if (!(R <= bound && Bmax * Umax <= bound))
+    if (!all_finite || worst != 0.0 || !(R <= bound && Bmax * Umax <= bound))
         return;
     w.skip_limit = R > 0.0 ? bound / R : bound;
 }

@@ -46,9 +46,9 @@ void StepPlanner::add(double dt)
     }
     // A grid of few distinct counts (a uniform grid has one to three) is
     // collected here, the most recent first; more go to a sort in finish().
-    if (many_)
+    if (many_ || (nfew_ > 0 && few_[0] == sp.steps))
         return;
-    for (int j = 0; j < nfew_; ++j)
+    for (int j = 1; j < nfew_; ++j)
         if (few_[j] == sp.steps) {
             std::swap(few_[j], few_[0]);
             return;
