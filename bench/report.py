@@ -139,26 +139,36 @@ def main():
 
     octave = per_sample_of(read_csv(out / "octave.csv"))
     scipy = per_sample_of(read_csv(out / "scipy.csv"))
+    ratio = lambda a, b: (f"{a / b:.0f}" if a / b >= 10 else f"{a / b:.1f}") if a and b else ""
+    cell = lambda v: fmt(v) if v else ""
+    loop = lambda bench, n: runs.get(f"{bench}/n:{n}", (None,))[0]
     if octave or scipy:
-        print("Side by side, called from their own interpreters, ns per sample "
-              "(SciPy and the control package's lsim divided by the plug-in):")
+        print("Beside SciPy's signal.lsim: ns per sample, and SciPy's time divided by the hot "
+              "loop's above (as one trajectory takes it) and by the plug-in's called from "
+              "octave-cli (which adds the host's call, the plan and the outputs):")
         print()
-        print("| n | odesim zoh | lagsim | SciPy lsim zoh | SciPy / odesim | SciPy / lagsim "
-              "| odesim foh | SciPy lsim foh | SciPy / odesim | control lsim (foh) | lsim / odesim |")
-        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-        for n in sorted({k[2] for k in octave}):
-            oz = octave.get(("odesim", "zoh", n))
-            of = octave.get(("odesim", "foh", n))
-            lg = octave.get(("lagsim", "zoh", n))
+        print("| n | SciPy lsim zoh | / odesim zoh loop | / lagsim loop | / odesim plug-in "
+              "| / lagsim plug-in | SciPy lsim foh | / odesim foh loop |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for n in sorted({k[2] for k in scipy}):
             sz = scipy.get(("SciPy lsim", "zoh", n))
             sf = scipy.get(("SciPy lsim", "foh", n))
+            print(f"| {n} | {cell(sz)} | {ratio(sz, loop('BM_odesim_zoh', n))} | "
+                  f"{ratio(sz, loop('BM_lagsim_steps', n))} | "
+                  f"{ratio(sz, octave.get(('odesim', 'zoh', n)))} | "
+                  f"{ratio(sz, octave.get(('lagsim', 'zoh', n)))} | {cell(sf)} | "
+                  f"{ratio(sf, loop('BM_odesim_foh', n))} |")
+        print()
+        print("The plug-ins in octave-cli beside the control package's lsim (which holds the "
+              "input first-order), ns per sample:")
+        print()
+        print("| n | odesim zoh | odesim foh | lagsim | control lsim (foh) | lsim / odesim foh |")
+        print("|---:|---:|---:|---:|---:|---:|")
+        for n in sorted({k[2] for k in octave}):
+            of = octave.get(("odesim", "foh", n))
             ol = octave.get(("Octave lsim", "foh", n))
-            ratio = lambda a, b: f"{a / b:.0f}" if a and b and a / b >= 10 else (
-                f"{a / b:.1f}" if a and b else "")
-            cell = lambda v: fmt(v) if v else ""
-            print(f"| {n} | {cell(oz)} | {cell(lg)} | {cell(sz)} | {ratio(sz, oz)} | "
-                  f"{ratio(sz, lg)} | {cell(of)} | {cell(sf)} | {ratio(sf, of)} | {cell(ol)} | "
-                  f"{ratio(ol, of)} |")
+            print(f"| {n} | {cell(octave.get(('odesim', 'zoh', n)))} | {cell(of)} | "
+                  f"{cell(octave.get(('lagsim', 'zoh', n)))} | {cell(ol)} | {ratio(ol, of)} |")
         print()
 
     entries = [(k, v) for k, v in runs.items() if "_entry" in k]
