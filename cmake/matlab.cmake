@@ -25,6 +25,9 @@
 # plugin_exports test checks; the compile definitions below are derived from
 # the same API value, so the API a plug-in reports is the one its code was
 # compiled for.
+option(LTISIM_MATLAB_INTERRUPT
+       "MATLAB plug-ins answer Ctrl-C during long calls (MATLAB's interrupt query, from its libut)"
+       OFF)
 set(LTISIM_MATLAB "AUTO" CACHE STRING
     "Build the MATLAB plug-ins build/matlab/*.mex*: AUTO (when MATLAB is found), ON or OFF")
 set_property(CACHE LTISIM_MATLAB PROPERTY STRINGS AUTO ON OFF)
@@ -75,5 +78,11 @@ if(DEFINED _year)
 endif()
 message(STATUS "MATLAB ${Matlab_VERSION_STRING} at ${Matlab_ROOT_DIR}: plug-ins in "
                "${LTISIM_MATLAB_DIR} (.${Matlab_MEX_EXTENSION})")
+
+if(LTISIM_MATLAB_INTERRUPT)
+  get_filename_component(_matlab_libdir ${Matlab_MX_LIBRARY} DIRECTORY)
+  find_library(LTISIM_MATLAB_UT_LIBRARY NAMES ut libut PATHS ${_matlab_libdir} NO_DEFAULT_PATH
+               REQUIRED)
+endif()
 
 list(APPEND LTISIM_PLUGIN_HOSTS matlab)

@@ -8,15 +8,23 @@
 
 namespace hostcheck {
 
-bool fail(const char *format, ...)
+bool fail(const Context &c, const char *kind, const char *format, ...)
 {
-    char message[512];
+    char message[768];
+    const int lead = std::snprintf(message, sizeof message, "%s", c.prefix);
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    std::vsnprintf(message + lead, sizeof message - static_cast<std::size_t>(lead), format, args);
     va_end(args);
-    mexErrMsgTxt(message);
+    char identifier[64];
+    std::snprintf(identifier, sizeof identifier, "%s:%s", c.module, kind);
+    raise(identifier, message);
     return false;
+}
+
+void raise(const char *identifier, const char *message)
+{
+    mexErrMsgIdAndTxt(identifier, "%s", message);
 }
 
 void describe(const mxArray *array, char *text, std::size_t size)
@@ -30,31 +38,47 @@ void describe(const mxArray *array, char *text, std::size_t size)
     std::snprintf(text, size, "%s %s%s%s array", vowel ? "an" : "a", sparse, complex, name);
 }
 
-bool real_double(const mxArray *array, int position, const char *name)
+bool real_double(const Context &c, const mxArray *array, int position, const char *name)
 {
-    if (mxIsDouble(array) && !mxIsComplex(array) && !mxIsSparse(array))
+    if (!(mxIsDouble(array) && !mxIsComplex(array) && !mxIsSparse(array))) {
+        char given[64];
+        describe(array, given, sizeof given);
+        return fail(c, "class", "argument %d (%s) must be a real double array; %s was given",
+                    position, name, given);
+    }
+    const auto dimensions = static_cast<std::size_t>(mxGetNumberOfDimensions(array));
+    if (dimensions <= 2)
         return true;
-    char given[64];
-    describe(array, given, sizeof given);
-    return fail("argument %d (%s) must be a real double array; %s was given", position, name,
-                given);
+    // "2 x 3 x 4", as far as it fits.
+    const mwSize *size = mxGetDimensions(array);
+    char shape[96];
+    int used = 0;
+    for (std::size_t d = 0; d < dimensions && used < 80; ++d)
+        used += std::snprintf(shape + used, sizeof shape - static_cast<std::size_t>(used),
+                              d == 0 ? "%llu" : " x %llu",
+                              static_cast<unsigned long long>(size[d]));
+    return fail(c, "dimensions",
+                "argument %d (%s) must be a matrix (two dimensions): a %s array was given",
+                position, name, shape);
 }
 
-bool counts(const mxArray *array, int position, const char *name, int *rows, int *cols)
+bool counts(const Context &c, const mxArray *array, int position, const char *name, int *rows,
+            int *cols)
 {
     const std::size_t m = mxGetM(array);
     const std::size_t n = mxGetN(array);
-    if (!counts_fit(m, n, position, name))
+    if (!counts_fit(c, m, n, position, name))
         return false;
     *rows = static_cast<int>(m);
     *cols = static_cast<int>(n);
     return true;
 }
 
-bool counts_fit(std::size_t m, std::size_t n, int position, const char *name)
+bool counts_fit(const Context &c, std::size_t m, std::size_t n, int position, const char *name)
 {
     if (m > static_cast<std::size_t>(INT_MAX) || n > static_cast<std::size_t>(INT_MAX))
-        return fail("argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d "
+        return fail(c, "size",
+                    "argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d "
                     "columns",
                     position, name, static_cast<unsigned long long>(m),
                     static_cast<unsigned long long>(n), INT_MAX, INT_MAX);

@@ -1,9 +1,11 @@
 // Argument checks shared by the entry points. Each check that fails raises a
 // host error whose message names the argument, says what was expected and
 // what was given, and returns false so that the caller can stop at once:
-//     if (!hostcheck::real_double(prhs[0], 1, "A")) return;
-// Messages are built in fixed buffers: a host may leave the call without
-// running destructors.
+//     const hostcheck::Context c{"lagsim"};
+//     if (!hostcheck::real_double(c, prhs[0], 1, "A")) return;
+// Every error carries an identifier "<module>:<kind>" (lagsim:class,
+// odesim:size, ...), so that callers can catch it by kind. Messages are built
+// in fixed buffers: a host may leave the call without running destructors.
 #pragma once
 
 #include <cstddef>
@@ -12,26 +14,46 @@
 
 namespace hostcheck {
 
-// Raises an error with a printf-style message. Returns false.
-bool fail(const char *format, ...)
+// Which module raises, and what goes in front of each message (the call
+// form, where the argument count selects one the caller may not have meant).
+struct Context {
+    const char *module;
+    const char *prefix = "";
+};
+
+// Kinds of failure, the second half of an identifier.
+//   outputs     more outputs requested than the module gives
+//   arguments   an argument count the module does not take
+//   class       an argument that is not a real, dense double array
+//   dimensions  an argument with more than two dimensions
+//   size        a count or shape the call cannot take
+//   value       a value the call cannot take (a step, a time, a delay)
+
+// Raises an error of kind `kind` with a printf-style message. Returns false.
+bool fail(const Context &c, const char *kind, const char *format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+    __attribute__((format(printf, 3, 4)))
 #endif
     ;
+
+// Raises a message the module defines word for word, with its identifier.
+void raise(const char *identifier, const char *message);
 
 // Writes a short description of the array into text, such as
 // "a 2 x 3 complex double array", "an int32 array" or "a cell array".
 void describe(const mxArray *array, char *text, std::size_t size);
 
-// The array is a real, dense double array: the only kind whose data the
-// modules read.
-bool real_double(const mxArray *array, int position, const char *name);
+// The array is a real, dense, two-dimensional double array: the only kind
+// whose data the modules read.
+bool real_double(const Context &c, const mxArray *array, int position, const char *name);
 
 // Rows and columns as the host reports them, each within the int range the
 // modules count in.
-bool counts(const mxArray *array, int position, const char *name, int *rows, int *cols);
+bool counts(const Context &c, const mxArray *array, int position, const char *name, int *rows,
+            int *cols);
 // The same for counts already read with mxGetM and mxGetN.
-bool counts_fit(std::size_t rows, std::size_t cols, int position, const char *name);
+bool counts_fit(const Context &c, std::size_t rows, std::size_t cols, int position,
+                const char *name);
 
 // Formats a double for a message: shortest form that reads back exactly;
 // "nan" (either sign), "inf" or "-inf" for the non-finite values.

@@ -40,6 +40,7 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
 void *mxCalloc(std::size_t n, std::size_t size);
 void mxFree(void *ptr);
 void mexErrMsgTxt(const char *message);
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...);
 int mexPrintf(const char *format, ...);
 
 // Queries the entry points use to check their arguments before reading them.
@@ -49,5 +50,7 @@ bool mxIsSparse(const mxArray *array);
 mxClassID mxGetClassID(const mxArray *array);
 const char *mxGetClassName(const mxArray *array);
 std::size_t mxGetNumberOfElements(const mxArray *array);
+mwSize mxGetNumberOfDimensions(const mxArray *array);
+const mwSize *mxGetDimensions(const mxArray *array);
 
 }  // extern "C"

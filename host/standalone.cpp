@@ -1,5 +1,7 @@
 #include "host/standalone.h"
 
+#include "host/interrupt.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +26,7 @@ namespace simhost {
 namespace {
 
 thread_local Scope *innermost = nullptr;
+thread_local InterruptHook interrupt_hook;
 
 std::size_t element_size(mxClassID id)
 {
@@ -248,6 +251,8 @@ CallResult call(MexFunction entry, int nlhs, const std::vector<Array> &args)
         r.ok = true;
     } catch (const Error &e) {
         r.error = e.what();
+        r.error_id = e.identifier();
+        r.interrupted = dynamic_cast<const Interrupted *>(&e) != nullptr;
         r.error_after_store = std::any_of(plhs.begin(), plhs.begin() + provided,
                                           [](mxArray *a) { return a != nullptr; });
     }
@@ -266,7 +271,23 @@ CallResult call(MexFunction entry, int nlhs, const std::vector<Array> &args)
     return r;
 }
 
+InterruptHook set_interrupt_check(InterruptHook hook)
+{
+    return std::exchange(interrupt_hook, hook);
+}
+
 }  // namespace simhost
+
+namespace ltisim::host {
+
+void check_interrupt()
+{
+    const simhost::InterruptHook &hook = simhost::interrupt_hook;
+    if (hook.check != nullptr && hook.check(hook.context))
+        throw simhost::Interrupted();
+}
+
+}  // namespace ltisim::host
 
 using simhost::ScopeAccess;
 
@@ -275,6 +296,8 @@ extern "C" {
 std::size_t mxGetM(const mxArray *a) { return a->dims[0]; }
 std::size_t mxGetN(const mxArray *a) { return simhost::product(a->dims, 1); }
 std::size_t mxGetNumberOfElements(const mxArray *a) { return simhost::product(a->dims, 0); }
+mwSize mxGetNumberOfDimensions(const mxArray *a) { return a->dims.size(); }
+const mwSize *mxGetDimensions(const mxArray *a) { return a->dims.data(); }
 
 double *mxGetPr(const mxArray *a)
 {
@@ -295,6 +318,21 @@ void *mxCalloc(std::size_t n, std::size_t size) { return ScopeAccess::take(n, si
 void mxFree(void *ptr) { ScopeAccess::give_back(ptr); }
 
 void mexErrMsgTxt(const char *message) { throw simhost::Error(message); }
+
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    throw simhost::Error(text, identifier);
+}
 
 int mexPrintf(const char *format, ...)
 {

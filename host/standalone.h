@@ -9,8 +9,14 @@
 //   - mxCalloc memory, zero-filled and tracked per Scope: what a routine did
 //     not free is reclaimed when the Scope ends, and counted so that a test
 //     can see a routine that should have freed its scratch and did not;
-//   - mexErrMsgTxt ending the call, by throwing simhost::Error;
-//   - mexPrintf output, captured in the Scope.
+//   - mexErrMsgTxt and mexErrMsgIdAndTxt ending the call, by throwing
+//     simhost::Error (with the identifier, if any);
+//   - mexPrintf output, captured in the Scope;
+//   - interrupts: a long call asks the host every few milliseconds whether
+//     the user interrupted (ltisim::host::check_interrupt); here the
+//     embedding program answers, through the function it sets with
+//     set_interrupt_check, and a call asked to stop ends by throwing
+//     simhost::Interrupted, as a real host unwinds.
 //
 // Typical use:
 //     simhost::CallResult r = simhost::call(lagsim::mexFunction, 2,
@@ -22,17 +28,42 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/mex_api.h"
 
 namespace simhost {
 
-// Raised by mexErrMsgTxt, and by the host itself when memory cannot be had.
+// Raised by mexErrMsgTxt and mexErrMsgIdAndTxt, and by the host itself when
+// memory cannot be had.
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string &message, std::string identifier = "")
+        : std::runtime_error(message), identifier_(std::move(identifier))
+    {
+    }
+    const std::string &identifier() const { return identifier_; }
+
+private:
+    std::string identifier_;
 };
+
+// Raised when the interrupt check says the user interrupted.
+class Interrupted : public Error {
+public:
+    Interrupted() : Error("interrupted", "ltisim:interrupted") {}
+};
+
+// The question a long call asks every few milliseconds of work, on this
+// thread: true stops it. Returns the function set before; nullptr (the
+// start) never stops a call.
+using InterruptCheck = bool (*)(void *context);
+struct InterruptHook {
+    InterruptCheck check = nullptr;
+    void *context = nullptr;
+};
+InterruptHook set_interrupt_check(InterruptHook hook);
 
 // An owning handle on a host array. Copies are deep.
 class Array {
@@ -108,6 +139,8 @@ private:
 struct CallResult {
     bool ok = false;
     std::string error;           // the message, when !ok
+    std::string error_id;        // its identifier, when it has one
+    bool interrupted = false;    // ended by the interrupt check
     std::vector<Array> outputs;  // one per output slot provided; empty where not stored
     std::string printed;         // what mexPrintf wrote
     std::size_t unfreed = 0;     // mxCalloc blocks left for the host to reclaim

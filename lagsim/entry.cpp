@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "common/layout.h"
 #include "host/checks.h"
@@ -18,6 +19,7 @@
 namespace lagsim {
 namespace {
 
+using hostcheck::Context;
 using hostcheck::fail;
 
 // Largest order whose n x n matrices the kernel can index in int.
@@ -33,6 +35,7 @@ constexpr int max_steps = 16777216;  // 2^24
 constexpr unsigned long long max_work_bytes = 2147483648ull;  // 2 GiB
 
 struct Arg {
+    const Context *c = nullptr;
     const mxArray *array = nullptr;
     int position = 0;
     const char *name = "";
@@ -45,15 +48,17 @@ struct Arg {
 
 // Reads the arguments' classes and counts, in order.
 template <int Count>
-bool load(Arg (&args)[Count], const mxArray *prhs[], const char *const (&names)[Count])
+bool load(const Context &c, Arg (&args)[Count], const mxArray *prhs[],
+          const char *const (&names)[Count])
 {
     for (int i = 0; i < Count; ++i) {
         Arg &a = args[i];
+        a.c = &c;
         a.array = prhs[i];
         a.position = i + 1;
         a.name = names[i];
-        if (!hostcheck::real_double(a.array, a.position, a.name) ||
-            !hostcheck::counts(a.array, a.position, a.name, &a.rows, &a.cols))
+        if (!hostcheck::real_double(c, a.array, a.position, a.name) ||
+            !hostcheck::counts(c, a.array, a.position, a.name, &a.rows, &a.cols))
             return false;
     }
     return true;
@@ -63,10 +68,10 @@ bool load(Arg (&args)[Count], const mxArray *prhs[], const char *const (&names)[
 bool states(const Arg &a)
 {
     if (a.rows != a.cols)
-        return fail("argument %d (%s) must be a square state matrix: %d x %d given", a.position,
+        return fail(*a.c, "size", "argument %d (%s) must be a square state matrix: %d x %d given", a.position,
                     a.name, a.rows, a.cols);
     if (a.rows > max_states)
-        return fail("argument %d (%s) is too large: %d states, at most %d", a.position, a.name,
+        return fail(*a.c, "size", "argument %d (%s) is too large: %d states, at most %d", a.position, a.name,
                     a.rows, max_states);
     return true;
 }
@@ -75,7 +80,7 @@ bool square(const Arg &a, int n, const char *like)
 {
     if (a.rows == n && a.cols == n)
         return true;
-    return fail("argument %d (%s) must be %d x %d like %s: %d x %d given", a.position, a.name, n,
+    return fail(*a.c, "size", "argument %d (%s) must be %d x %d like %s: %d x %d given", a.position, a.name, n,
                 n, like, a.rows, a.cols);
 }
 
@@ -84,7 +89,7 @@ bool vector(const Arg &a, int n)
 {
     if (a.numel() == n && (a.rows == 1 || a.cols == 1 || n == 0))
         return true;
-    return fail("argument %d (%s) must hold n = %d values as a row or a column: %d x %d given",
+    return fail(*a.c, "size", "argument %d (%s) must hold n = %d values as a row or a column: %d x %d given",
                 a.position, a.name, n, a.rows, a.cols);
 }
 
@@ -92,7 +97,7 @@ bool nonempty(const Arg &a)
 {
     if (a.numel() > 0)
         return true;
-    return fail("argument %d (%s) must not be empty (its first element is used): %d x %d given",
+    return fail(*a.c, "size", "argument %d (%s) must not be empty (its first element is used): %d x %d given",
                 a.position, a.name, a.rows, a.cols);
 }
 
@@ -102,12 +107,12 @@ bool samples(const Arg &a, int *N)
 {
     *N = a.rows == 1 ? a.cols : a.rows;
     if (a.numel() < *N)  // several rows and no column
-        return fail("argument %d (%s) must hold its samples as a row, a column or the first "
+        return fail(*a.c, "size", "argument %d (%s) must hold its samples as a row, a column or the first "
                     "column of a matrix: %d x %d given",
                     a.position, a.name, a.rows, a.cols);
     if (*N <= INT_MAX / 2)
         return true;
-    return fail("argument %d (%s) has too many samples: %d, at most %d", a.position, a.name, *N,
+    return fail(*a.c, "size", "argument %d (%s) has too many samples: %d, at most %d", a.position, a.name, *N,
                 INT_MAX / 2);
 }
 
@@ -121,10 +126,10 @@ bool sample_times(const Arg &t, int N)
             continue;
         hostcheck::number(v[i], now, sizeof now);
         if (!finite)
-            return fail("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
+            return fail(*t.c, "value", "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
                         t.position, t.name, t.name, i + 1, now);
         hostcheck::number(v[i - 1], before, sizeof before);
-        return fail("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
+        return fail(*t.c, "value", "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
                     "%s(%d) = %s",
                     t.position, t.name, t.name, i + 1, now, t.name, i, before);
     }
@@ -188,15 +193,21 @@ bool step_counts(const Steps &s, double h, const Arg &h_arg)
         return true;
     const double dt = s.refused >= 0 ? s.refused_dt : s.longest;
     hostcheck::number(h, hs, sizeof hs);
-    hostcheck::number(dt, span, sizeof span);
-    if (dt < 0.0)
+    if (dt < 0.0) {
         // Only a merged grid steps back: where sample times lie closer
-        // together than the merge tolerance.
-        return fail("argument %d (%s) = %s is too small for this delay: sample times closer "
-                    "than the merge tolerance %g make the merged grid step back by %s, a "
-                    "whole base step or more; use h > %g",
-                    h_arg.position, h_arg.name, hs, merge_tolerance, span, merge_tolerance);
-    return fail("argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
+        // together than the merge tolerance. A step back shorter than h is
+        // a short backward Euler step; one of h or more has no whole-step
+        // count.
+        hostcheck::number(-dt, span, sizeof span);
+        return fail(*h_arg.c, "steps",
+                    "argument %d (%s) = %s is too small for this delay: sample times closer "
+                    "together than the merge tolerance %g make the merged grid step back by %s, "
+                    "and a step back must be shorter than h",
+                    h_arg.position, h_arg.name, hs, merge_tolerance, span);
+    }
+    hostcheck::number(dt, span, sizeof span);
+    return fail(*h_arg.c, "steps",
+                "argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
                 "base steps, at most %d",
                 h_arg.position, h_arg.name, hs, span, dt / h, max_steps);
 }
@@ -204,33 +215,46 @@ bool step_counts(const Steps &s, double h, const Arg &h_arg)
 // The call's working memory, the plan block (at most max_work_bytes, checked
 // before it was taken) and the run block together; the run block's size is
 // SIZE_MAX when it does not even fit size_t.
-bool working_memory(std::size_t plan_bytes, std::size_t run_bytes, const Steps &s, int n)
+bool working_memory(const Context &c, std::size_t plan_bytes, std::size_t run_bytes,
+                    const Steps &s, int n)
 {
     if (run_bytes <= max_work_bytes - plan_bytes)
         return true;
     const double entry = (static_cast<double>(n) * n + n) * sizeof(double);
     const double tables = s.distinct * entry;
     const double run = run_bytes == SIZE_MAX ? tables : static_cast<double>(run_bytes);
-    return fail("the call needs %.17g bytes of working memory, at most %llu: the tables for %d "
+    return fail(c, "memory", "the call needs %.17g bytes of working memory, at most %llu: the tables for %d "
                 "distinct whole-step counts of the grid (from %d to %d) and %d states take "
                 "%.17g bytes",
                 static_cast<double>(plan_bytes) + run, max_work_bytes, s.distinct,
                 s.distinct > 0 ? s.counts[0] : 0, s.kmax, n, tables);
 }
 
-double *output(mxArray *plhs[], int slot, int rows, int cols)
-{
-    const mwSize dims[2] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols)};
-    plhs[slot] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
-    return mxGetPr(plhs[slot]);
-}
+// An output array, zero-filled. It goes into its slot only once the call
+// has run to the end (Outputs::store), so that a call interrupted on the way
+// leaves no output behind: the host reclaims what it did not receive.
+struct Outputs {
+    mxArray *array[2] = {nullptr, nullptr};
+    double *create(int slot, int rows, int cols)
+    {
+        const mwSize dims[2] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols)};
+        array[slot] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+        return mxGetPr(array[slot]);
+    }
+    void store(mxArray *plhs[]) const
+    {
+        for (int slot = 0; slot < 2; ++slot)
+            if (array[slot] != nullptr)
+                plhs[slot] = array[slot];
+    }
+};
 
 // [X, U] = lagsim(A, B, Ad, Bd, h, u, t, tau, x0)
-void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
+void delayed(const Context &c, int nlhs, mxArray *plhs[], const mxArray *prhs[])
 {
     static constexpr const char *names[9] = {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"};
     Arg args[9];
-    if (!load(args, prhs, names))
+    if (!load(c, args, prhs, names))
         return;
     const Arg &A = args[0], &B = args[1], &Ad = args[2], &Bd = args[3], &h = args[4],
               &u = args[5], &t = args[6], &tau = args[7], &x0 = args[8];
@@ -240,7 +264,7 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
         !nonempty(tau) || !vector(x0, n) || !samples(t, &N))
         return;
     if (u.numel() < N) {
-        fail("argument %d (%s) must hold at least N = %d values, one per sample time: %d x %d "
+        fail(c, "size", "argument %d (%s) must hold at least N = %d values, one per sample time: %d x %d "
              "given",
              u.position, u.name, N, u.rows, u.cols);
         return;
@@ -254,7 +278,7 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     if (delay != 0.0) {  // -0 counts as zero, NaN does not
         first = first_delayed(times, N, delay);
         if (first >= N) {
-            mexErrMsgTxt("Time delay is too large");
+            hostcheck::raise("lagsim:delayTooLarge", "Time delay is too large");
             return;
         }
     }
@@ -262,7 +286,7 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     char text[32], more[32];
     if (!(hv > 0.0 && hv <= DBL_MAX)) {
         hostcheck::number(hv, text, sizeof text);
-        fail("argument %d (%s) must be a positive finite base step: %s given", h.position, h.name,
+        fail(c, "value", "argument %d (%s) must be a positive finite base step: %s given", h.position, h.name,
              text);
         return;
     }
@@ -270,13 +294,13 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
         return;
     if (delay < 0.0) {
         hostcheck::number(delay, text, sizeof text);
-        fail("argument %d (%s) must not be negative: %s given", tau.position, tau.name, text);
+        fail(c, "value", "argument %d (%s) must not be negative: %s given", tau.position, tau.name, text);
         return;
     }
     if (delay != 0.0 && times[0] - (times[first] - delay) > merge_tolerance) {
         hostcheck::number(times[first] - delay, text, sizeof text);
         hostcheck::number(times[0], more, sizeof more);
-        fail("argument %d (%s) must start no later than the first delayed time: %s(%d) - tau = "
+        fail(c, "value", "argument %d (%s) must start no later than the first delayed time: %s(%d) - tau = "
              "%s comes before %s(1) = %s",
              t.position, t.name, t.name, first + 1, text, t.name, more);
         return;
@@ -288,7 +312,7 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
     const auto lay_plan = [&](ltisim::Layout &l) { place(l, plan, N, first, with_delay); };
     const std::size_t plan_bytes = ltisim::measure(lay_plan);
     if (plan_bytes > max_work_bytes) {
-        fail("argument %d (%s) holds too many samples for one call: %d samples need %llu bytes "
+        fail(c, "memory", "argument %d (%s) holds too many samples for one call: %d samples need %llu bytes "
              "of working memory, at most %llu",
              t.position, t.name, N, static_cast<unsigned long long>(plan_bytes),
              max_work_bytes);
@@ -309,41 +333,45 @@ void delayed(int nlhs, mxArray *plhs[], const mxArray *prhs[])
         place(l, work, n, with_delay);
     };
     const std::size_t run_bytes = ltisim::measure(lay_run);
-    if (!working_memory(plan_bytes, run_bytes, plan.steps, n))
+    if (!working_memory(c, plan_bytes, run_bytes, plan.steps, n))
         return;
 
-    // Checked: from here on nothing fails.
-    double *X = output(plhs, 0, n, N);
-    double *U = nlhs >= 2 ? output(plhs, 1, N, 1) : nullptr;
-    if (N == 0)
-        return;  // no sample, no state
-    void *run_block = mxCalloc(run_bytes, 1);
-    ltisim::carve(run_block, lay_run);
-    const Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
-    const ltisim::simd::Isa isa = ltisim::simd::choose();
-    build_tables(plan.steps, plant, tables, isa);
-    prepare(work, plant, plan.held, plan.steps.intervals);
-    if (!with_delay) {
-        propagate(plan.steps, plant, tables, input, x0.data(), Trajectory{X}, work, isa);
-        if (U != nullptr)
-            matcopy(U, input, N, 1);
-        return;
+    // Checked: from here on nothing fails (but the user may interrupt).
+    Outputs outputs;
+    double *X = outputs.create(0, n, N);
+    double *U = nlhs >= 2 ? outputs.create(1, N, 1) : nullptr;
+    if (N > 0) {
+        void *run_block = mxCalloc(run_bytes, 1);
+        ltisim::carve(run_block, lay_run);
+        const Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
+        const ltisim::simd::Isa isa = ltisim::simd::choose();
+        build_tables(plan.steps, plant, tables, isa);
+        prepare(work, plant, plan.held, plan.steps.intervals);
+        if (!with_delay) {
+            propagate(plan.steps, plant, tables, input, x0.data(), Trajectory{X}, work, isa);
+            if (U != nullptr)
+                matcopy(U, input, N, 1);
+        } else {
+            // Output sample first + i reports the state at its shifted time,
+            // merged point pick[i], and the input held there; earlier
+            // samples stay zero.
+            const Trajectory out{X + static_cast<std::ptrdiff_t>(first) * n, plan.pick,
+                                 plan.picks};
+            propagate(plan.steps, plant, tables, plan.held, x0.data(), out, work, isa);
+            if (U != nullptr)
+                for (int i = 0; i < plan.picks; ++i)
+                    U[first + i] = plan.held[plan.pick[i]];
+        }
     }
-    // Output sample first + i reports the state at its shifted time, merged
-    // point pick[i], and the input held there; earlier samples stay zero.
-    const Trajectory out{X + static_cast<std::ptrdiff_t>(first) * n, plan.pick, plan.picks};
-    propagate(plan.steps, plant, tables, plan.held, x0.data(), out, work, isa);
-    if (U != nullptr)
-        for (int i = 0; i < plan.picks; ++i)
-            U[first + i] = plan.held[plan.pick[i]];
+    outputs.store(plhs);
 }
 
 // X = lagsim(A1, B1, A2, B2, u, x0)
-void recurrence(mxArray *plhs[], const mxArray *prhs[])
+void recurrence(const Context &c, mxArray *plhs[], const mxArray *prhs[])
 {
     static constexpr const char *names[6] = {"A1", "B1", "A2", "B2", "u", "x0"};
     Arg args[6];
-    if (!load(args, prhs, names))
+    if (!load(c, args, prhs, names))
         return;
     const Arg &A1 = args[0], &B1 = args[1], &A2 = args[2], &B2 = args[3], &u = args[4],
               &x0 = args[5];
@@ -353,7 +381,8 @@ void recurrence(mxArray *plhs[], const mxArray *prhs[])
         !samples(u, &N) || !vector(x0, n))
         return;
 
-    double *X = output(plhs, 0, n, N);
+    Outputs outputs;
+    double *X = outputs.create(0, n, N);
     RecurrenceWork work;
     const auto lay = [&](ltisim::Layout &l) { place(l, work, n); };
     void *block = mxCalloc(ltisim::measure(lay), 1);
@@ -363,26 +392,39 @@ void recurrence(mxArray *plhs[], const mxArray *prhs[])
     recurrence(Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, u.data(), N, x0.data(),
                X, work, ltisim::simd::choose());
     mxFree(block);
+    outputs.store(plhs);
 }
 
 }  // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+    const Context nine{"lagsim"};
     if (nlhs > 2) {
-        fail("at most two outputs (X, U) can be requested: %d requested", nlhs);
+        fail(nine, "outputs", "at most two outputs (X, U) can be requested: %d requested", nlhs);
         return;
     }
     if (nrhs < 6) {
-        fail("expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, B1, A2, B2, u, "
+        fail(nine, "arguments",
+             "expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, B1, A2, B2, u, "
              "x0): %d given",
              nrhs);
         return;
     }
-    if (nrhs == 9)
-        delayed(nlhs, plhs, prhs);
+    if (nrhs == 9) {
+        delayed(nine, nlhs, plhs, prhs);
+        return;
+    }
+    // Any other count from six up reads the first six arguments as the
+    // recurrence; its errors say so, for a caller who meant nine.
+    char prefix[128];
+    if (nrhs == 6)
+        std::snprintf(prefix, sizeof prefix, "six-argument form (A1, B1, A2, B2, u, x0): ");
     else
-        recurrence(plhs, prhs);
+        std::snprintf(prefix, sizeof prefix,
+                      "%d arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): ",
+                      nrhs);
+    recurrence(Context{"lagsim", prefix}, plhs, prhs);
 }
 
 }  // namespace lagsim

@@ -22,9 +22,10 @@
 %   X    n x N, column k the state reported at t(k)
 %   U    N x 1, U(k) the input value applied at t(k) (only when requested)
 %
-% Each sampling interval is crossed by floor(dt/h) whole base steps taken
-% exactly with (Ad, Bd), then one explicit Euler step of (A, B) over the
-% remainder; choose h to divide the sampling intervals for exact results.
+% Each sampling interval dt is crossed by fix(dt/h) whole base steps (the
+% quotient truncated toward zero) taken exactly with (Ad, Bd), then one
+% explicit Euler step of (A, B) over the remainder dt - fix(dt/h)*h; choose
+% h to divide the sampling intervals for exact results.
 %
 % With tau > 0 the undelayed system is simulated on the input's own time
 % axis, over the sample times merged with the shifted times t(k) - tau, and
@@ -41,9 +42,29 @@
 % Results are bit-for-bit the same on every platform: every sum adds its
 % terms in a fixed order, without fused multiply-adds.
 %
-% Errors: "Time delay is too large" when no sample time reaches tau (or tau
-% is NaN); otherwise a message naming the argument, what was expected and
-% what was given. A bad call never touches memory outside its arguments.
+% Errors, each with an identifier to catch it by:
+%   "Time delay is too large" (lagsim:delayTooLarge) when no sample time is
+%     at or after tau: also when tau is NaN, and tested before the other
+%     checks of values, so it is the message for a negative delay on a grid
+%     of times all below it, or for times that run out (or turn NaN) before
+%     reaching tau;
+%   otherwise a message naming the argument, what was expected and what
+%   was given: lagsim:class (not a real, dense double array),
+%   lagsim:dimensions (more than two dimensions: refused, not read as a
+%   matrix), lagsim:size (a shape or count), lagsim:value (h not positive
+%   and finite, t not finite and non-decreasing, a negative delay, a grid
+%   that starts after the first shifted time), lagsim:steps (the limit on
+%   whole steps, or, with a delay, a merged grid that steps back by h or
+%   more: where sample times lie closer together than the merge tolerance
+%   1e-6, the merged grid can step back by up to 1e-6, and each step back
+%   must be shorter than h), lagsim:memory, lagsim:outputs and
+%   lagsim:arguments. Errors of the recurrence form name that form, so that
+%   a call meant for nine arguments shows how it was read. A bad call never
+%   touches memory outside its arguments.
+%
+% Ctrl-C stops a long call within milliseconds and returns to the prompt;
+% the interrupted call leaves no output, and the next call gives exactly
+% the results it would have given anyway.
 %
 % Limits and memory: at most 46340 states; at most 2^24 whole base steps in
 % one interval (a bound on time: the tables are built by stepping through

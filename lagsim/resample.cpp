@@ -19,7 +19,7 @@ void resample(double *um, double *tm, int *pick, int *first, int *count, const d
 {
     const int f = first_delayed(t, N, tau);
     if (f >= N) {
-        mexErrMsgTxt("Time delay is too large");
+        mexErrMsgIdAndTxt("lagsim:delayTooLarge", "%s", "Time delay is too large");
         return;
     }
     *first = f;

@@ -18,6 +18,9 @@ namespace odesim {
 namespace {
 
 using hostcheck::fail;
+using hostcheck::raise;
+
+const hostcheck::Context checks{"odesim"};
 
 enum { argA, argB, argC, argD, argU, argT, argX0, argMethod };
 constexpr const char *names[8] = {"A", "B", "C", "D", "u", "t", "x0", "method"};
@@ -34,7 +37,7 @@ bool addressable(int arg, int rows, int cols)
         static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
     if (elements <= max_elements)
         return true;
-    return fail("argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
+    return fail(checks, "size", "argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
                 arg + 1, names[arg], rows, cols, static_cast<unsigned long long>(elements),
                 static_cast<unsigned long long>(max_elements));
 }
@@ -54,11 +57,11 @@ int method_of(double value)
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     if (nlhs > 2) {
-        mexErrMsgTxt("Too many output arguments.");
+        raise("odesim:tooManyOutputs", "Too many output arguments.");
         return;
     }
     if (nrhs < 7) {
-        mexErrMsgTxt("Too few input arguments.");
+        raise("odesim:tooFewInputs", "Too few input arguments.");
         return;
     }
     // Only the shape of the method is tested here; its value is read once
@@ -66,8 +69,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     const int checked = nrhs >= 8 ? 8 : 7;
     if (checked == 8 && (narrow(mxGetM(prhs[argMethod])) != 1 ||
                          narrow(mxGetN(prhs[argMethod])) != 1)) {
-        mexErrMsgTxt("Argument method must be scalar, equal to 0 for zoh interpolation, "
-                     "different from 0 for foh interpolation .");
+        raise("odesim:method", "Argument method must be scalar, equal to 0 for zoh "
+                               "interpolation, different from 0 for foh interpolation .");
         return;
     }
 
@@ -82,30 +85,30 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     const int n = cols[argA], m = cols[argU], p = rows[argC], L = rows[argU];
     if (rows[argA] != n || rows[argB] != n || cols[argB] != m || rows[argD] != p ||
         cols[argC] != n || cols[argD] != m) {
-        mexErrMsgTxt("Wrong state-space representation.");
+        raise("odesim:stateSpace", "Wrong state-space representation.");
         return;
     }
     if (rows[argX0] != 1 || cols[argX0] != n) {
-        mexErrMsgTxt("Wrong initial conditions vector dimentions.");
+        raise("odesim:initialConditions", "Wrong initial conditions vector dimentions.");
         return;
     }
     if (rows[argT] != L || cols[argT] != 1) {
-        mexErrMsgTxt("Wrong sampling-time vector dimensions.");
+        raise("odesim:samplingTimes", "Wrong sampling-time vector dimensions.");
         return;
     }
 
     // Our own checks. Each argument read as doubles must be one, and its
     // counts must be the host's own, not wrapped by the narrowing above.
     for (int i = 0; i < checked; ++i)
-        if (!hostcheck::real_double(prhs[i], i + 1, names[i]) ||
-            !hostcheck::counts_fit(host_rows[i], host_cols[i], i + 1, names[i]))
+        if (!hostcheck::real_double(checks, prhs[i], i + 1, names[i]) ||
+            !hostcheck::counts_fit(checks, host_rows[i], host_cols[i], i + 1, names[i]))
             return;
     // Every matrix the kernel indexes must fit its 32-bit column offsets.
     if (!addressable(argA, n, n) || !addressable(argB, n, m) || !addressable(argC, p, n) ||
         !addressable(argD, p, m) || !addressable(argU, L, m))
         return;
     if (static_cast<std::uint64_t>(L) * static_cast<std::uint64_t>(p) > max_elements) {
-        fail("the output y would be too large: %d x %d (rows of u by rows of C) = %llu elements, "
+        fail(checks, "size", "the output y would be too large: %d x %d (rows of u by rows of C) = %llu elements, "
              "at most %llu",
              L, p, static_cast<unsigned long long>(static_cast<std::uint64_t>(L) * p),
              static_cast<unsigned long long>(max_elements));
@@ -121,11 +124,12 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     const double *t = mxGetPr(prhs[argT]);
     const double *x0 = mxGetPr(prhs[argX0]);
 
-    // y is stored for every accepted nlhs, 0 included; a second output is
-    // never created.
+    // y is stored for every accepted nlhs, 0 included, once the sweep is
+    // done: a call interrupted on the way leaves no output behind (the host
+    // reclaims the array). A second output is never created.
     const mwSize dims[2] = {static_cast<mwSize>(L), static_cast<mwSize>(p)};
-    plhs[0] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
-    double *y = mxGetPr(plhs[0]);
+    mxArray *result = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+    double *y = mxGetPr(result);
 
     // The working vectors: on the stack when they are few, as in short calls
     // of small systems; otherwise one block that the host reclaims when the
@@ -138,6 +142,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
     fast_sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work,
                ltisim::simd::choose());
+    plhs[0] = result;
 }
 
 }  // namespace odesim

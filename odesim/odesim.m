@@ -32,19 +32,30 @@
 % on every platform: every sum adds its terms in a fixed order, without
 % fused multiply-adds.
 %
-% Errors, tested in this order:
-%   "Too many output arguments."
-%   "Too few input arguments."
+% Errors, tested in this order, with the identifier to catch each by:
+%   "Too many output arguments."                    odesim:tooManyOutputs
+%   "Too few input arguments."                      odesim:tooFewInputs
 %   "Argument method must be scalar, equal to 0 for zoh interpolation,
-%    different from 0 for foh interpolation ."     (method not 1 x 1)
-%   "Wrong state-space representation."             (A, B, C, D, u disagree)
-%   "Wrong initial conditions vector dimentions."   (x0 not 1 x n)
-%   "Wrong sampling-time vector dimensions."        (t not L x 1)
+%    different from 0 for foh interpolation ."     odesim:method
+%                                                   (method not 1 x 1)
+%   "Wrong state-space representation."             odesim:stateSpace
+%                                                   (A, B, C, D, u disagree)
+%   "Wrong initial conditions vector dimentions."   odesim:initialConditions
+%                                                   (x0 not 1 x n)
+%   "Wrong sampling-time vector dimensions."        odesim:samplingTimes
+%                                                   (t not L x 1)
 % then a message naming the argument, what was expected and what was given:
-% an argument that is not a real, dense double array (single, integer,
-% logical, char, complex, sparse, cell, struct), a dimension of 2^31 or
-% more, or a matrix of 2^32 elements or more (A, B, C, D, u, or the output
-% y). A bad call never touches memory outside its arguments.
+% an argument that is not a real, dense double array (odesim:class: single,
+% integer, logical, char, complex, sparse, cell, struct), an array of more
+% than two dimensions (odesim:dimensions: refused, not read as a matrix of
+% its first dimension by the product of the others), a dimension of 2^31
+% or more, or a matrix of 2^32 elements or more (odesim:size: A, B, C, D,
+% u, or the output y). A bad call never touches memory outside its
+% arguments.
+%
+% Ctrl-C stops a long call within milliseconds and returns to the prompt;
+% the interrupted call leaves no output, and the next call gives exactly
+% the results it would have given anyway.
 %
 % Example (a single integrator driven by a ramp; foh integrates the ramp
 % exactly, zoh lags by one sample's worth of input):

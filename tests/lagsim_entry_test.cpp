@@ -385,3 +385,106 @@ TEST(Entry, MergedGridSteppingBackIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Entry, ErrorsCarryIdentifiersAndNameTheirForm)
+{
+    using simhost::make;
+    using simhost::scalar;
+    const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
+    const Args six{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
+    const auto with = [](Args args, int position, Array value) {
+        args[position - 1] = std::move(value);
+        return args;
+    };
+    const struct {
+        const char *id;
+        Args args;
+        const char *message;  // its start, when checked
+    } cases[] = {
+        {"lagsim:delayTooLarge", with(good, 8, scalar(4.5)), "Time delay is too large"},
+        {"lagsim:class", with(good, 2, make(mxINT8_CLASS, {1, 1})), "argument 2 (B)"},
+        {"lagsim:dimensions", with(good, 7, make(mxDOUBLE_CLASS, {1, 5, 2})),
+         "argument 7 (t) must be a matrix (two dimensions): a 1 x 5 x 2 array was given"},
+        {"lagsim:size", with(good, 3, simhost::matrix(2, 2)), "argument 3 (Ad)"},
+        {"lagsim:value", with(good, 5, scalar(-1)), "argument 5 (h)"},
+        {"lagsim:steps", with(good, 5, scalar(1e-9)), "argument 5 (h)"},
+        {"lagsim:arguments", Args(good.begin(), good.begin() + 2), "expected 9 arguments"},
+        {"lagsim:size", with(six, 2, rowv({1, 2})),
+         "six-argument form (A1, B1, A2, B2, u, x0): argument 2 (B1) must hold n = 1 values"},
+        {"lagsim:size", Args(good.begin(), good.begin() + 7),
+         "7 arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): argument 6 (x0) "
+         "must hold n = 1 values"},
+    };
+    for (const auto &c : cases) {
+        const simhost::CallResult r = run(1, c.args);
+        EXPECT_FALSE(r.ok) << c.id;
+        EXPECT_EQ(r.error_id, c.id) << r.error;
+        EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << r.error;
+    }
+    // A step back of the merged grid is named by its (positive) length.
+    Args back = lag({0, 1 + 8e-7, 2, 2 + 2e-7}, {1, 1, 1, 1}, 1.0);
+    back[4] = scalar(1e-7);
+    const simhost::CallResult r = run(2, back);
+    EXPECT_EQ(r.error_id, "lagsim:steps");
+    EXPECT_NE(r.error.find("step back by 5.999999999062311e-07, and a step back must be shorter "
+                           "than h"),
+              std::string::npos)
+        << r.error;
+}
+
+// Stops a call at its first question whether the user interrupted it.
+bool stop_now(void *asked)
+{
+    ++*static_cast<int *>(asked);
+    return true;
+}
+
+TEST(Entry, InterruptedCallsLeaveNothingBehind)
+{
+    using simhost::scalar;
+    // Long enough to ask: a long grid with a delay, a long table chain, a
+    // long recurrence.
+    const int N = 200000;
+    Vec t(N), u(N, 1.0);
+    for (int i = 0; i < N; ++i)
+        t[i] = i / 64.0;
+    Args delayed = lag(t, u, 0.3);
+    delayed[4] = scalar(1.0 / 1024);
+    const std::size_t n = 16;
+    Vec Ad(n * n, 0.0), diagonal(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        Ad[i * n + i] = diagonal[i * n + i] = 0.5;
+    const Args chain{simhost::matrix(n, n, diagonal), simhost::matrix(n, 1, Vec(n, 1.0)),
+                     simhost::matrix(n, n, Ad),       simhost::matrix(n, 1, Vec(n, 0.25)),
+                     scalar(5e-5),                    rowv({1, 1}),
+                     rowv({0, 1}),                    scalar(0),
+                     simhost::matrix(n, 1)};
+    const Args recurrence{scalar(0.5), scalar(1), scalar(0.5), scalar(0), rowv(u), scalar(1)};
+    for (const Args *args : std::vector<const Args *>{&delayed, &chain, &recurrence}) {
+        const simhost::CallResult fresh = run(2, *args);
+        ASSERT_TRUE(fresh.ok) << fresh.error;
+        int asked = 0;
+        const simhost::InterruptHook before = simhost::set_interrupt_check({stop_now, &asked});
+        const simhost::CallResult stopped = run(2, *args);
+        simhost::set_interrupt_check(before);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(stopped.interrupted);
+        EXPECT_EQ(stopped.error_id, "ltisim:interrupted");
+        EXPECT_TRUE(stopped.outputs.empty());
+        // The next call gives exactly what a fresh one gives.
+        const simhost::CallResult again = run(2, *args);
+        ASSERT_TRUE(again.ok) << again.error;
+        for (std::size_t o = 0; o < fresh.outputs.size(); ++o) {
+            if (!fresh.outputs[o])
+                continue;
+            const Vec a = fresh.outputs[o].values(), b = again.outputs[o].values();
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t e = 0; e < a.size(); ++e)
+                ASSERT_EQ(ref::bits(a[e]), ref::bits(b[e])) << e;
+        }
+    }
+}
+
+}  // namespace

@@ -262,3 +262,64 @@ TEST(Entry, CountsBeyondTheOffsetsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+bool stop_now(void *asked)
+{
+    ++*static_cast<int *>(asked);
+    return true;
+}
+
+TEST(Entry, ErrorIdentifiersAndInterrupts)
+{
+    using simhost::matrix;
+    using simhost::scalar;
+    const int L = 300000;
+    Vec t(L), u(L);
+    for (int i = 0; i < L; ++i) {
+        t[i] = i / 64.0;
+        u[i] = (i % 100) / 50.0;
+    }
+    const std::vector<simhost::Array> good{scalar(-1), scalar(1), scalar(1), scalar(0),
+                                           matrix(L, 1, u), matrix(L, 1, t), scalar(0)};
+    // The six fixed messages keep their words and gain identifiers; an
+    // array of three dimensions is refused.
+    auto with = [&](int position, simhost::Array value) {
+        std::vector<simhost::Array> args = good;
+        args[position - 1] = std::move(value);
+        return args;
+    };
+    const struct {
+        const char *id;
+        std::vector<simhost::Array> args;
+        int nlhs;
+    } cases[] = {
+        {"odesim:tooManyOutputs", good, 3},
+        {"odesim:tooFewInputs", std::vector<simhost::Array>(good.begin(), good.begin() + 6), 1},
+        {"odesim:stateSpace", with(2, matrix(2, 1)), 1},
+        {"odesim:class", with(2, simhost::make(mxSINGLE_CLASS, {1, 1})), 1},
+        {"odesim:dimensions", with(1, simhost::make(mxDOUBLE_CLASS, {1, 1, 1, 1})), 1},
+    };
+    for (const auto &c : cases) {
+        const simhost::CallResult r = simhost::call(odesim::mexFunction, c.nlhs, c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error_id, c.id) << r.error;
+    }
+    // A long sweep asks whether to stop, leaves no output when told to, and
+    // the next call gives what a fresh one gives.
+    const simhost::CallResult fresh = simhost::call(odesim::mexFunction, 1, good);
+    ASSERT_TRUE(fresh.ok) << fresh.error;
+    int asked = 0;
+    const simhost::InterruptHook before = simhost::set_interrupt_check({stop_now, &asked});
+    const simhost::CallResult stopped = simhost::call(odesim::mexFunction, 1, good);
+    simhost::set_interrupt_check(before);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(stopped.interrupted);
+    EXPECT_FALSE(stopped.error_after_store);
+    const simhost::CallResult again = simhost::call(odesim::mexFunction, 1, good);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.outputs[0].values(), fresh.outputs[0].values());
+}
+
+}  // namespace

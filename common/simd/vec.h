@@ -18,6 +18,8 @@
 
 #include <cstddef>
 
+#include "host/interrupt.h"
+
 #if !defined(LTISIM_ISA)
 #error "define LTISIM_ISA (generic, sse2, avx2 or neon) before including common/simd/vec.h"
 #endif
@@ -45,6 +47,21 @@
 #endif
 
 namespace ltisim::simd::LTISIM_ISA {
+
+// Work done since the host was last asked whether the user interrupted, in
+// multiply-adds and their like: every 2^22 of them (a few milliseconds) it
+// is asked again (host/interrupt.h), from whichever loop is running.
+struct Pace {
+    long long left = 1LL << 22;
+    LTISIM_INLINE void charge(long long work)
+    {
+        left -= work;
+        if (left < 0) {
+            left = 1LL << 22;
+            ltisim::host::check_interrupt();
+        }
+    }
+};
 
 struct V1 {
     static constexpr int width = 1;

@@ -125,12 +125,19 @@
 %!             sprintf ("case %d: got \"%s\"", k, err.message));
 %!   end_try_catch
 %! endfor
-%! ## the recurrence form checks its own arguments
+%! ## the recurrence form checks its own arguments, and says which form it
+%! ## read them as
 %! try
 %!   lagsim (0.5, 1, eye (2), 0, [1 1 1], 1);
 %!   error ("no error");
 %! catch err
-%!   assert (err.message, "lagsim: argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given");
+%!   assert (err.message, "lagsim: six-argument form (A1, B1, A2, B2, u, x0): argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given");
+%! end_try_catch
+%! try
+%!   lagsim (A, B, Ad, Bd, h, ones (1, 5), t, 0);
+%!   error ("no error");
+%! catch err
+%!   assert (err.message, "lagsim: 8 arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): argument 6 (x0) must hold n = 1 values as a row or a column: 1 x 5 given");
 %! end_try_catch
 %! X = lagsim (good{:});
 %! assert (X, [0, 0, 0.3934693402873666, 0.7768698398515701, 0.9179150013761012]);
@@ -140,16 +147,16 @@
 ## the class given, and the session answers a valid call afterwards.
 %!test
 %! kinds = nondouble_kinds ();
-%! forms = {{A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}, {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"}
-%!          {0.5, 1, 2, 0, [1 1 1], 1}, {"A1", "B1", "A2", "B2", "u", "x0"}};
+%! forms = {{A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}, {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"}, ""
+%!          {0.5, 1, 2, 0, [1 1 1], 1}, {"A1", "B1", "A2", "B2", "u", "x0"}, "six-argument form (A1, B1, A2, B2, u, x0): "};
 %! for f = 1:rows (forms)
-%!   [good, names] = forms{f, :};
+%!   [good, names, form] = forms{f, :};
 %!   for k = 1:numel (good)
 %!     for c = 1:rows (kinds)
 %!       args = good;
 %!       args{k} = kinds{c, 1}(good{k});
-%!       expected = sprintf ("lagsim: argument %d (%s) must be a real double array; %s was given",
-%!                           k, names{k}, kinds{c, 2});
+%!       expected = sprintf ("lagsim: %sargument %d (%s) must be a real double array; %s was given",
+%!                           form, k, names{k}, kinds{c, 2});
 %!       try
 %!         lagsim (args{:});
 %!         error ("no error for %s", expected);
@@ -160,6 +167,41 @@
 %!   endfor
 %! endfor
 %! assert (lagsim (forms{2, 1}{:}), [1.5, 2.5, 3.5]);
+
+## Every error carries an identifier that a caller can catch it by, and an
+## array of more than two dimensions is refused rather than read as a
+## matrix.
+%!test
+%! good = {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0};
+%! many = cumsum (0:300);                      # 300 distinct whole-step counts
+%! cases = {
+%!   "lagsim:delayTooLarge", {A, B, Ad, Bd, h, ones(1, 5), t, 4.5, 0}
+%!   "lagsim:class",         {A, B, Ad, Bd, h, int8(ones(1, 5)), t, 1.5, 0}
+%!   "lagsim:dimensions",    {A, B, Ad, Bd, h, ones(1, 5), zeros(1, 5, 2), 1.5, 0}
+%!   "lagsim:size",          {A, [1 2], Ad, Bd, h, ones(1, 5), t, 1.5, 0}
+%!   "lagsim:value",         {A, B, Ad, Bd, -h, ones(1, 5), t, 1.5, 0}
+%!   "lagsim:steps",         {A, B, Ad, Bd, 1e-8, ones(1, 5), t, 1.5, 0}
+%!   "lagsim:memory",        {zeros(1000), ones(1000, 1), zeros(1000), ones(1000, 1), 1, ones(1, 301), many, 0, zeros(1000, 1)}
+%!   "lagsim:arguments",     {1, 2, 3}
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     lagsim (cases{k, 2}{:});
+%!     error ("no error for %s", cases{k, 1});
+%!   catch err
+%!     assert (err.identifier, cases{k, 1});
+%!   end_try_catch
+%! endfor
+%! try
+%!   [a, b, c] = lagsim (good{:});
+%! catch err
+%!   assert (err.identifier, "lagsim:outputs");
+%! end_try_catch
+%! try
+%!   lagsim (good{1:6}, zeros (1, 5, 2), good{8:9});
+%! catch err
+%!   assert (err.message, "lagsim: argument 7 (t) must be a matrix (two dimensions): a 1 x 5 x 2 array was given");
+%! end_try_catch
 
 ## Values that no check needs are not checked: non-finite matrices, inputs
 ## and initial states propagate into the results.

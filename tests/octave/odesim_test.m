@@ -168,3 +168,42 @@
 %!   endfor
 %! endfor
 %! assert (odesim (good{:}), yfoh);
+
+## Every error carries an identifier that a caller can catch it by (the six
+## fixed messages keep their words), and an array of more than two
+## dimensions is refused rather than read as a matrix.
+%!test
+%! u = [1; 2]; t = [0; 1];
+%! cases = {
+%!   "odesim:tooFewInputs",       @() odesim (0, 1, 1, 0, u, t)
+%!   "odesim:method",             @() odesim (0, 1, 1, 0, u, t, 0, [0, 1])
+%!   "odesim:stateSpace",         @() odesim (ones (2, 3), 1, 1, 0, u, t, 0)
+%!   "odesim:initialConditions",  @() odesim (0, 1, 1, 0, u, t, [0, 0])
+%!   "odesim:samplingTimes",      @() odesim (0, 1, 1, 0, u, t', 0)
+%!   "odesim:class",              @() odesim (0, 1, 1, 0, single (u), t, 0)
+%!   "odesim:dimensions",         @() odesim (ones (2, 1, 2), [1; 1], [1, 1], 0, u, t, [0, 0])
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     cases{k, 2} ();
+%!     error ("no error for %s", cases{k, 1});
+%!   catch err
+%!     assert (err.identifier, cases{k, 1});
+%!   end_try_catch
+%! endfor
+%! try
+%!   [a, b, c] = odesim (0, 1, 1, 0, u, t, 0);
+%! catch err
+%!   assert (err.identifier, "odesim:tooManyOutputs");
+%! end_try_catch
+%! try
+%!   odesim (0, 1, 1, 0, reshape ([1 2 3 4], 2, 1, 2), t, 0);
+%! catch err
+%!   assert (err.message, "odesim: Wrong state-space representation.");
+%! end_try_catch
+%! try
+%!   odesim (0, ones (1, 1, 2), 1, 0, u, t, 0);
+%! catch err
+%!   assert (err.identifier, "odesim:stateSpace");
+%! end_try_catch
+

@@ -1,0 +1,113 @@
+"""Ctrl-C in a real octave-cli: a call of the plug-ins that would run for a
+minute stops within a second of the interrupt, the prompt comes back, and
+the next call gives exactly the bits a fresh session gives.
+
+    python3 tests/octave/interrupt_test.py OCTAVE_CLI MEX_DIR
+
+octave-cli runs interactively under a pseudo-terminal; the interrupt is the
+terminal's own Ctrl-C (the interrupt character written to it), as a user
+would type it. Exit status 0 when every call behaves.
+"""
+
+import os
+import pty
+import select
+import signal
+import sys
+import time
+
+PROMPT = b">> "
+
+
+def read_until(fd, marker, timeout):
+    """Bytes read until `marker` appears or `timeout` seconds pass."""
+    end = time.monotonic() + timeout
+    data = b""
+    while marker not in data:
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            data += chunk
+    return data
+
+
+def main():
+    octave, mex = sys.argv[1], sys.argv[2]
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execvp(octave, [octave, "--no-gui", "--no-init-file", "--no-history", "--norc",
+                           "--quiet", "--interactive", "--no-line-editing"])
+    failures = []
+    try:
+        if b"> " not in read_until(fd, b"> ", 60):
+            sys.exit("octave-cli gave no prompt")
+
+        def send(line):
+            os.write(fd, line.encode() + b"\n")
+
+        send(f"addpath ('{mex}'); PS1 ('>> '); more off")
+        read_until(fd, PROMPT, 30)
+        # The reference bits, from this fresh session.
+        check = ("x = lagsim (0.5, 1, 0.25, 2, 0.125:0.125:1, 1); "
+                 "y = odesim (-1, 1, 1, 0, (1:5)', (0:4)' / 8, 0, 1); "
+                 "printf ('bits %s %s\\n', num2hex ([x(:); y(:)])'(:)', 'end')")
+        send(check)
+        fresh = read_until(fd, b"end", 30)
+
+        # Calls that would run for half a minute or more each (and whose
+        # outputs are small enough for the host to create them at once).
+        long_calls = {
+            "lagsim recurrence": "n = 2000; E = eye (n); X = lagsim (E, ones (n, 1), E, "
+                                 "ones (n, 1), ones (1, 8000), zeros (n, 1));",
+            "lagsim tables": "n = 200; X = lagsim (-eye (n), ones (n, 1), 0.5 * eye (n), "
+                             "ones (n, 1), 1e-6, [1 1], [0 16], 0, zeros (n, 1));",
+            "odesim sweep": "n = 200; L = 1e6; y = odesim (-eye (n), ones (n, 1), ones (1, n), 0, "
+                            "ones (L, 1), (0:L-1)' / 64, zeros (1, n));",
+        }
+        for name, call in long_calls.items():
+            # The marker is printed once the line runs; the arguments take a
+            # moment to build, then the call runs.
+            send("printf ('%s\\n', ['run' 'ning']); " + call)
+            if b"running" not in read_until(fd, b"running", 30):
+                failures.append(f"{name}: the call did not start")
+                break
+            read_until(fd, b"\x00", 1.5)
+            started = time.monotonic()
+            os.write(fd, b"\x03")               # Ctrl-C
+            back = read_until(fd, PROMPT, 10)
+            waited = time.monotonic() - started
+            if PROMPT not in back:
+                failures.append(f"{name}: no prompt within 10 s of Ctrl-C; the terminal showed "
+                                f"{back[-300:]!r}")
+                os.kill(pid, signal.SIGKILL)
+                break
+            print(f"{name}: prompt {waited:.2f} s after Ctrl-C")
+            if waited > 1.0:
+                failures.append(f"{name}: prompt only {waited:.2f} s after Ctrl-C")
+            send(check)
+            again = read_until(fd, b"end", 30)
+            if fresh.split(b"bits", 1)[-1] != again.split(b"bits", 1)[-1]:
+                failures.append(f"{name}: the next call gave other bits")
+        send("exit")
+        read_until(fd, b"\x00", 5)
+    finally:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        os.waitpid(pid, 0)
+    for f in failures:
+        print("FAILED:", f)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
