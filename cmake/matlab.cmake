@@ -28,7 +28,12 @@
 option(LTISIM_MATLAB_INTERRUPT
        "MATLAB plug-ins answer Ctrl-C during long calls (MATLAB's interrupt query, from its libut)"
        OFF)
-set(LTISIM_MATLAB "AUTO" CACHE STRING
+if(PROJECT_IS_TOP_LEVEL)
+  set(_ltisim_matlab_default AUTO)
+else()
+  set(_ltisim_matlab_default OFF)
+endif()
+set(LTISIM_MATLAB "${_ltisim_matlab_default}" CACHE STRING
     "Build the MATLAB plug-ins build/matlab/*.mex*: AUTO (when MATLAB is found), ON or OFF")
 set_property(CACHE LTISIM_MATLAB PROPERTY STRINGS AUTO ON OFF)
 if(NOT LTISIM_MATLAB MATCHES "^(AUTO|ON|OFF)$")

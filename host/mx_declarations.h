@@ -1,11 +1,21 @@
 // The host operations the modules call, as the standalone host declares
 // them; the includer defines mwSize first (the array-size type of its API).
 // Shared by host/mex_api.h and the stand-in MATLAB header of the build tests.
+//
+// For the standalone host they live in namespace ltisim::standalone, C++
+// names that cannot clash with a real host's library of the same operations
+// (extern "C" mxGetM and the rest) loaded in the same process; a using-
+// directive lets the modules call them unqualified. The stand-in MATLAB
+// header defines LTISIM_MX_C_LINKAGE to declare them as MATLAB's own, in C.
 #pragma once
 
 #include <cstddef>
 
+#if defined(LTISIM_MX_C_LINKAGE)
 extern "C" {
+#else
+namespace ltisim::standalone {
+#endif
 
 typedef struct mxArray_tag mxArray;
 typedef mwSize mwIndex;
@@ -53,4 +63,10 @@ std::size_t mxGetNumberOfElements(const mxArray *array);
 mwSize mxGetNumberOfDimensions(const mxArray *array);
 const mwSize *mxGetDimensions(const mxArray *array);
 
+#if defined(LTISIM_MX_C_LINKAGE)
 }  // extern "C"
+#else
+}  // namespace ltisim::standalone
+
+using namespace ltisim::standalone;
+#endif

@@ -12,6 +12,8 @@
 #include <memory>
 #include <numeric>
 
+namespace ltisim::standalone {
+
 struct mxArray_tag {
     mxClassID class_id = mxDOUBLE_CLASS;
     bool complex = false;
@@ -21,6 +23,8 @@ struct mxArray_tag {
     std::unique_ptr<unsigned char[]> real;
     std::unique_ptr<unsigned char[]> imag;
 };
+
+}  // namespace ltisim::standalone
 
 namespace simhost {
 namespace {
@@ -291,7 +295,7 @@ void check_interrupt()
 
 using simhost::ScopeAccess;
 
-extern "C" {
+namespace ltisim::standalone {
 
 std::size_t mxGetM(const mxArray *a) { return a->dims[0]; }
 std::size_t mxGetN(const mxArray *a) { return simhost::product(a->dims, 1); }
@@ -377,4 +381,4 @@ const char *mxGetClassName(const mxArray *a)
     }
 }
 
-}  // extern "C"
+}  // namespace ltisim::standalone

@@ -20,6 +20,7 @@ typedef std::size_t mwSize;  // API 730
 #error "the plug-in's exports are declared with DLL_EXPORT_SYM"
 #endif
 
+#define LTISIM_MX_C_LINKAGE 1
 #include "host/mx_declarations.h"
 
 extern "C" {
