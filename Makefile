@@ -9,6 +9,9 @@
 #                 and undefined-behaviour sanitizers, and under valgrind; the
 #                 golden results (tools/golden) in each of those builds and on
 #                 aarch64 under qemu
+#   make test-octave-sanitize  the Octave tests inside octave-cli with the
+#                 plug-ins built with address and undefined-behaviour
+#                 sanitizers, on every kernel instruction set
 #   make fuzz     run each fuzz target for FUZZ_SECONDS (default 60)
 #   make demo     run examples/demo.m in octave-cli (prints, writes a PNG)
 #   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
@@ -21,7 +24,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 
-.PHONY: all deps build test test-flavors check-memory fuzz demo bench clean
+.PHONY: all deps build test test-flavors test-octave-sanitize check-memory fuzz demo bench clean
 .PHONY: portability test-portability portability-run
 
 all: build
@@ -50,6 +53,17 @@ test-flavors:
 	  $(CMAKE) --build --preset $$f -j $(JOBS) >/dev/null; \
 	  ctest --preset $$f -j $(JOBS); \
 	done
+
+# The Octave test files inside a real octave-cli, with the plug-ins built
+# with AddressSanitizer and UndefinedBehaviorSanitizer (preset
+# octave-sanitize, build/octave-sanitize/mex) and the runtimes preloaded into
+# the uninstrumented host, once per kernel instruction set. A canary plug-in
+# with deliberate errors must be caught first. Any report or failed test
+# fails; logs in build/octave-sanitize/octave-sanitize-logs.
+test-octave-sanitize: deps
+	$(CMAKE) --preset octave-sanitize >/dev/null
+	$(CMAKE) --build --preset octave-sanitize -j $(JOBS) >/dev/null
+	scripts/octave-sanitize $(BUILD)/octave-sanitize
 
 # The C++ tests and the fuzz corpus of the main build under valgrind's
 # memcheck: invalid reads and writes, uses of uninitialised values, leaks.
