@@ -1,0 +1,47 @@
+# Builds examples/cpp twice, against an installed prefix (find_package) and
+# within a project that adds ltisim with add_subdirectory, runs it and
+# checks what it prints.
+#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -P check.cmake
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command}\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS ${SOURCE_DIR}/CMakeLists.txt project_line REGEX "^project\\(ltisim VERSION")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" version "${project_line}")
+set(expected "ltisim ${version}
+lagsim X: 0 0 0.3934693402873666 0.7768698398515701 0.9179150013761012
+odesim y: 0 1.5 6
+")
+
+file(REMOVE_RECURSE ${WORK_DIR})
+# 1. cmake --install into a fresh prefix, then find_package from there.
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+foreach(file include/ltisim/lagsim/lagsim.h include/ltisim/odesim/odesim.h
+             include/ltisim/host/standalone.h include/ltisim/ltisim/version.h)
+  if(NOT EXISTS ${WORK_DIR}/prefix/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/cpp -B ${WORK_DIR}/installed
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
+run(${WORK_DIR}/installed/ltisim_example)
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "installed prefix: the example printed\n${output}\nnot\n${expected}")
+endif()
+message(STATUS "find_package(ltisim) from an installed prefix: the expected values")
+
+# 2. ltisim as a subproject.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/cpp_example/consumer -B ${WORK_DIR}/subproject
+    -DCMAKE_CXX_COMPILER=${CXX} -DLTISIM_SOURCE_DIR=${SOURCE_DIR} -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/subproject -j 2)
+run(${WORK_DIR}/subproject/example/ltisim_example)
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "subproject: the example printed\n${output}\nnot\n${expected}")
+endif()
+message(STATUS "add_subdirectory(ltisim): the expected values")
