@@ -164,13 +164,11 @@ function out = sweep (varargin)
     ways(end+1) = w;
   endif
 
-  ## Overshoot against the closed form exp(-pi zeta / sqrt(1 - zeta^2)),
-  ## which the delay leaves alone.
-  z = Z(:);
-  theory = zeros (size (z));
-  under = z < 1;
-  theory(under) = 100 * exp (-pi * z(under) ./ sqrt (1 - z(under).^2));
-  overshoot_error = max (abs (ref(:, 1) - theory));
+  ## Overshoot of the underdamped cases against the closed form
+  ## exp(-pi zeta / sqrt(1 - zeta^2)), which the delay leaves alone.
+  under = Z(:) < 1;
+  z = Z(under);
+  overshoot_error = max (abs (ref(under, 1) - 100 * exp (-pi * z ./ sqrt (1 - z.^2))));
 
   if (! opts.quiet)
     printf ("### Sweep: %d step responses (%d wn x %d zeta x %d delays), %d samples each\n\n",
@@ -186,7 +184,7 @@ function out = sweep (varargin)
                 ways(1).seconds / w.seconds, yes_no (w.identical));
       endif
     endfor
-    printf ("\nlargest overshoot difference from exp(-pi zeta / sqrt(1 - zeta^2)): %.1e %%\n",
+    printf ("\nlargest overshoot difference from exp(-pi zeta / sqrt(1 - zeta^2)), zeta < 1: %.1e %%\n",
             overshoot_error);
     printf ("(this machine: %d cores)\n", nproc ());
   endif
@@ -252,7 +250,7 @@ function [R, seconds, workers, why] = run_cluster (fun, cases, opts, dirs)
     ## The server's output goes to a file: a daemon holding a pipe of
     ## system () open would keep it waiting.
     octave = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
-    log = [tempname(), "-pserver.log"];
+    logfile = [tempname(), "-pserver.log"];
     cmd = sprintf ("%s --no-gui --no-init-file --no-history --eval 'pkg load parallel; pserver ()'",
                    octave);
     if (getuid () == 0)
@@ -263,17 +261,20 @@ function [R, seconds, workers, why] = run_cluster (fun, cases, opts, dirs)
       endif
       cmd = sprintf ("runuser -u %s -- %s", opts.server_user, cmd);
     endif
-    status = system (sprintf ("%s > %s 2>&1 < /dev/null", cmd, log));
+    status = system (sprintf ("%s > %s 2>&1 < /dev/null", cmd, logfile));
     if (status != 0 || ! wait_for (@() exist (pidfile, "file"), 10))
-      text = "";
-      if (exist (log, "file"))
-        text = strtrim (fileread (log));
+      text = "no output";
+      if (exist (logfile, "file"))
+        lines = strsplit (strtrim (fileread (logfile)), "\n");
+        text = lines{1};
+        unlink (logfile);
       endif
-      unlink (log);
       why = sprintf ("the server did not start (%s): %s", cmd, text);
       return;
     endif
-    unlink (log);
+    if (exist (logfile, "file"))
+      unlink (logfile);
+    endif
     started = true;
   endif
 
