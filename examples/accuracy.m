@@ -12,7 +12,7 @@
 ## accuracy_lagsim.png into outdir (build/examples under the repository
 ## root unless outdir is set before the run).
 ##
-## Run from anywhere after `make build`:
+## Run from the repository root after `make build`:
 ##   octave-cli --no-gui --no-init-file --no-history --eval "run('examples/accuracy.m')"
 ##   octave-cli --no-gui --no-init-file --no-history --eval "outdir='/tmp/plots'; run('examples/accuracy.m')"
 
@@ -33,9 +33,8 @@ if (have_control)
   pkg load control;
 endif
 
-## Exact zoh response on the grid t: u(k,:) held over [t(k), t(k+1)].
-## One pair per distinct interval length (a uniform grid has one or a few
-## lengths that differ in the last bits).
+## Exact zoh response on the grid t: u(k,:) held over [t(k), t(k+1)],
+## each interval crossed by the exact pair for its own length.
 function y = exact_zoh (A, B, C, D, u, t, x0)
   n = rows (A);  N = numel (t);
   x = zeros (n, N);  x(:, 1) = x0(:);
