@@ -141,7 +141,7 @@ function out = sweep (varargin)
     if (have_parallel)
       tic;
       Rp = parcellfun (opts.nproc, fun, cases, "UniformOutput", false,
-                       "ChunksPerProc", 8, "VerboseLevel", 0);
+                       "ChunksPerProc", 4, "VerboseLevel", 0);
       w.seconds = toc;
       w.identical = isequal (vertcat (Rp{:}), ref);
     else
