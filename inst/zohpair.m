@@ -79,7 +79,7 @@ function [Ad, Bd] = zohpair (A, B, h)
   endif
 
   m = columns (B);
-  E = expm ([double(A), double(B); zeros(m, n + m)] * double (h));
+  E = expm ([full(double (A)), full(double (B)); zeros(m, n + m)] * double (h));
   Ad = E(1:n, 1:n);
   Bd = E(1:n, n+1:end);
 
