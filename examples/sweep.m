@@ -29,8 +29,10 @@
 ## @table @code
 ## @item "scale"
 ## grid density: 8*scale values of wn (1 to 4 rad/s) and of zeta (0.2 to
-## 1), times 4 delays, so 256*scale^2 cases (default 1: 256 cases, a few
-## seconds here).
+## 1), times 4 delays, so 256*scale^2 cases (default 2: 1024 cases, about
+## 8 s for the serial loop on the 2-core machine this was written on, and
+## enough work per process for the parallel ways to pay off; smaller
+## sweeps are dominated by their start-up).
 ## @item "tend"
 ## simulated time in seconds (default 30), sampled every 1/1024 s with a
 ## base step of 1/8192 s.
@@ -65,7 +67,7 @@
 ##
 ## @example
 ## octave-cli --eval "addpath ('examples'); sweep"
-## octave-cli --eval "addpath ('examples'); sweep ('scale', 3)"
+## octave-cli --eval "addpath ('examples'); sweep ('scale', 4)"
 ## octave-cli --eval "addpath ('examples'); sweep ('hosts', @{'node1', 'node2'@}, 'start_server', false)"
 ## @end example
 ##
@@ -74,7 +76,7 @@
 
 function out = sweep (varargin)
 
-  opts = struct ("scale", 1, "tend", 30, "nproc", nproc (),
+  opts = struct ("scale", 2, "tend", 30, "nproc", nproc (),
                  "ways", {{"serial", "parcellfun", "cluster"}},
                  "hosts", {{"127.0.0.1"}}, "start_server", [],
                  "server_user", "", "timeout", 30, "quiet", false);
