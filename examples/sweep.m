@@ -92,6 +92,16 @@ function out = sweep (varargin)
     endif
     opts.(name) = varargin{k+1};
   endfor
+  known_ways = {"serial", "parcellfun", "cluster"};
+  if (! iscellstr (opts.ways))
+    error ("sweep: ways must be a cell array of names from {%s}, but it is a %s",
+           strjoin (strcat ("\"", known_ways, "\""), ", "), class (opts.ways));
+  endif
+  unknown = setdiff (opts.ways, known_ways);
+  if (! isempty (unknown))
+    error ("sweep: ways must be a cell array of names from {%s}, but it has \"%s\"",
+           strjoin (strcat ("\"", known_ways, "\""), ", "), unknown{1});
+  endif
   if (isempty (opts.start_server))
     opts.start_server = isequal (opts.hosts, {"127.0.0.1"});
   endif

@@ -72,6 +72,8 @@
 
 %!error <unknown option "scael"> sweep ("scael", 2)
 %!error <name-value pairs, but 1 arguments were given> sweep ("scale")
+%!error <ways must be a cell array of names from \{"serial", "parcellfun", "cluster"\}, but it has "clustre"> sweep ("ways", {"serial", "clustre"})
+%!error <ways must be a cell array of names from .*, but it is a char> sweep ("ways", "serial")
 
 ## The sweep on a cluster of one server started on 127.0.0.1 with TLS-SRP.
 ## It runs in a child Octave under `timeout`, so that a connection that
