@@ -1,0 +1,185 @@
+## -*- texinfo -*-
+## @deftypefn {} {[@var{Ad}, @var{Bd}] =} zohpair (@var{A}, @var{B}, @var{h})
+## Exact zero-order-hold discrete pair of x' = A x + B u for one step h.
+##
+## Returns the matrices of the exact solution of
+## @code{x' = @var{A} x + @var{B} u} over one step of length @var{h} while
+## the input @code{u} is held constant:
+##
+## @example
+## x(t + h) = @var{Ad} x(t) + @var{Bd} u(t)
+## @var{Ad} = expm (@var{A} h)
+## @var{Bd} = integral of expm (@var{A} s) @var{B} for s from 0 to @var{h}
+## @end example
+##
+## Both come from one matrix exponential of the augmented matrix, so that
+## @var{A} need not be invertible (integrators are fine):
+##
+## @example
+## @group
+## E  = expm ([@var{A}, @var{B}; zeros(m, n+m)] * @var{h});
+## @var{Ad} = E(1:n, 1:n);
+## @var{Bd} = E(1:n, n+1:end);
+## @end group
+## @end example
+##
+## @var{A} is a real n-by-n matrix (n may be 0), @var{B} a real matrix
+## with n rows and one column per input, and @var{h} a positive finite
+## scalar. @var{Ad} is n-by-n and @var{Bd} has the shape of @var{B}.
+##
+## The pair is what @code{lagsim} takes for its base step: with @var{h}
+## dividing the sampling intervals (and the delay), lagsim's result is the
+## exact zero-order-hold response.
+##
+## Example: a first-order lag with time constant 2 and a base step of
+## 1/32, for lagsim:
+##
+## @example
+## @group
+## A = -0.5;  B = 0.5;  h = 0.03125;
+## [Ad, Bd] = zohpair (A, B, h)
+##   @result{} Ad = 0.984496437005408
+##   @result{} Bd = 0.015503562994592
+## t = 0:0.125:10;  u = ones (size (t));
+## x = lagsim (A, B, Ad, Bd, h, u, t, 1.5, 0);
+## @end group
+## @end example
+##
+## @seealso{lagsim, odesim, expm, c2d}
+## @end deftypefn
+
+function [Ad, Bd] = zohpair (A, B, h)
+
+  if (nargin != 3)
+    print_usage ();
+  endif
+
+  if (! (isnumeric (A) && isreal (A) && ismatrix (A) && rows (A) == columns (A)))
+    error ("zohpair: A must be a real square matrix, but it is %s",
+           describe (A));
+  endif
+  n = rows (A);
+  if (! (isnumeric (B) && isreal (B) && ismatrix (B) && rows (B) == n))
+    error ("zohpair: B must be a real matrix with as many rows as A (%d), but it is %s",
+           n, describe (B));
+  endif
+  if (! all (isfinite (A(:))))
+    error ("zohpair: A must be finite, but it holds %s", first_nonfinite (A));
+  endif
+  if (! all (isfinite (B(:))))
+    error ("zohpair: B must be finite, but it holds %s", first_nonfinite (B));
+  endif
+  if (! (isnumeric (h) && isreal (h) && isscalar (h)))
+    error ("zohpair: H must be a positive finite real scalar, but it is %s",
+           describe (h));
+  endif
+  if (! (isfinite (h) && h > 0))
+    error ("zohpair: H must be a positive finite scalar, but it is %s",
+           num2str (double (h)));
+  endif
+
+  m = columns (B);
+  E = expm ([full(double (A)), full(double (B)); zeros(m, n + m)] * double (h));
+  Ad = E(1:n, 1:n);
+  Bd = E(1:n, n+1:end);
+
+endfunction
+
+## "a 2x3 double matrix", "a 1x1 complex double", "a 0x0 cell array", ...
+function s = describe (x)
+  dims = strjoin (arrayfun (@num2str, size (x), "uniformoutput", false), "x");
+  if (iscomplex (x))
+    kind = sprintf ("complex %s", class (x));
+  elseif (isnumeric (x) || islogical (x) || ischar (x))
+    kind = class (x);
+  else
+    kind = sprintf ("%s array", class (x));
+  endif
+  s = sprintf ("a %s %s", dims, kind);
+endfunction
+
+## "Inf at (2,1)"
+function s = first_nonfinite (x)
+  [i, j] = find (! isfinite (x), 1);
+  s = sprintf ("%s at (%d,%d)", num2str (x(i, j)), i, j);
+endfunction
+
+
+## n = 1: the closed form e^(a h) and (e^(a h) - 1) / a * b to a relative
+## 1e-14 (expm is a few ulps off), and the integrator a = 0, whose pair is
+## 1 and b h.
+%!test
+%! cases = [ -0.7,   2.0,  0.3
+%!           -50,   -1.5,  0.01
+%!            0.4,   3.0,  2.5
+%!           -2,     1.0,  1e-9 ];
+%! for k = 1:rows (cases)
+%!   [a, b, h] = num2cell (cases(k, :)){:};
+%!   [Ad, Bd] = zohpair (a, b, h);
+%!   assert (Ad, exp (a*h), -1e-14);
+%!   assert (Bd, expm1 (a*h) / a * b, -1e-14);
+%! endfor
+%! [Ad, Bd] = zohpair (0, 3, 0.25);
+%! assert ([Ad, Bd], [1, 0.75], eps);
+
+## Several states and inputs against the Taylor series
+## Ad = sum (A h)^k / k!,  Bd = sum A^k h^(k+1) / (k+1)! B,
+## summed until the terms vanish (||A h|| is about 1 here).
+%!test
+%! A = [-1.2  0.8  0.0
+%!       0.3 -2.0  1.1
+%!      -0.5  0.0 -0.4];
+%! B = [1 0; 0.5 -1; 0 2];
+%! h = 0.4;
+%! Ad = eye (3);  Bd = h * B;
+%! term = eye (3);  bterm = h * B;
+%! for k = 1:40
+%!   term = term * (A*h) / k;
+%!   bterm = A * bterm * h / (k + 1);
+%!   Ad += term;  Bd += bterm;
+%! endfor
+%! [Ad2, Bd2] = zohpair (A, B, h);
+%! assert (size (Bd2), [3 2]);
+%! assert (Ad2, Ad, 1e-14);
+%! assert (Bd2, Bd, 1e-14);
+
+## Two steps of h are one step of 2h: Ad(2h) = Ad^2, Bd(2h) = Ad Bd + Bd.
+## A lightly damped oscillator, one input.
+%!test
+%! A = [0 1; -25 -0.5];  B = [0; 25];  h = 0.07;
+%! [Ad, Bd] = zohpair (A, B, h);
+%! [Ad2, Bd2] = zohpair (A, B, 2*h);
+%! assert (Ad2, Ad * Ad, 1e-13);
+%! assert (Bd2, Ad * Bd + Bd, 1e-13);
+
+## The same pair as the control package's zoh discretisation, when loaded.
+%!test
+%! if (! exist ("c2d", "file") || ! exist ("ss", "file"))
+%!   return;   # control package not loaded
+%! endif
+%! A = [0 1; -4 -0.8];  B = [0 1; 1 0.5];  h = 0.25;
+%! sysd = c2d (ss (A, B, eye (2), zeros (2)), h, "zoh");
+%! [Ad, Bd] = zohpair (A, B, h);
+%! assert (Ad, sysd.a, 1e-13);
+%! assert (Bd, sysd.b, 1e-13);
+
+## No states: empty pair of the right shape.
+%!test
+%! [Ad, Bd] = zohpair (zeros (0, 0), zeros (0, 2), 0.1);
+%! assert (size (Ad), [0 0]);
+%! assert (size (Bd), [0 2]);
+
+%!error <Invalid call> zohpair (1, 1)
+%!error <A must be a real square matrix, but it is a 2x3 double> zohpair (ones (2, 3), ones (2, 1), 0.1)
+%!error <A must be a real square matrix, but it is a 1x1 complex double> zohpair (1i, 1, 0.1)
+%!error <A must be a real square matrix, but it is a 1x1 cell array> zohpair ({1}, 1, 0.1)
+%!error <B must be a real matrix with as many rows as A \(2\), but it is a 1x2 double> zohpair (eye (2), [1 1], 0.1)
+%!error <B must be a real matrix with as many rows as A \(1\), but it is a 1x1 char> zohpair (1, "a", 0.1)
+%!error <A must be finite, but it holds NaN at \(2,1\)> zohpair ([1 0; NaN 1], [1; 1], 0.1)
+%!error <B must be finite, but it holds -Inf at \(1,1\)> zohpair (1, -Inf, 0.1)
+%!error <H must be a positive finite real scalar, but it is a 1x2 double> zohpair (1, 1, [0.1 0.2])
+%!error <H must be a positive finite real scalar, but it is a 0x0 double> zohpair (1, 1, [])
+%!error <H must be a positive finite scalar, but it is 0> zohpair (1, 1, 0)
+%!error <H must be a positive finite scalar, but it is -0\.5> zohpair (1, 1, -0.5)
+%!error <H must be a positive finite scalar, but it is Inf> zohpair (1, 1, Inf)
+%!error <H must be a positive finite scalar, but it is NaN> zohpair (1, 1, NaN)

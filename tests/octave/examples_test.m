@@ -1,0 +1,116 @@
+## The examples' building blocks inside Octave: zohpair against a modal
+## closed form, the sweep's step responses against the analytic delayed
+## second-order response, and the sweep run by parcellfun and on a loopback
+## cluster giving the serial results bit for bit. Run with build/mex, inst
+## and examples on the path:
+##   test ('tests/octave/examples_test.m')
+## The cluster case needs a parallel package with TLS-SRP support and its
+## authentication data; as root it also needs a non-root account for the
+## server in the environment variable SWEEP_SERVER_USER. Without them it
+## prints why it was skipped.
+
+## zohpair for a diagonalisable system, A = V diag(l) V^-1:
+## Ad = V diag(e^(l h)) V^-1, Bd = V diag((e^(l h) - 1) / l) V^-1 B,
+## for real and complex modes and for a fast mode with a long step.
+%!test
+%! cases = {[-1, -2.5, -0.2], 0.3
+%!          [-0.5 + 3i, -0.5 - 3i, -4], 0.05
+%!          [-200, -1, -0.01], 2};
+%! V = [1 0.5 0.2; -0.3 1 0.4; 0.1 -0.6 1];
+%! B = [1 0; -1 2; 0.5 0.5];
+%! for k = 1:rows (cases)
+%!   [l, h] = cases{k, :};
+%!   if (iscomplex (l))
+%!     Vk = V * [1 1 0; 1i -1i 0; 0 0 1] / 2;    # conjugate pair of columns
+%!   else
+%!     Vk = V;
+%!   endif
+%!   A = real (Vk * diag (l) / Vk);
+%!   Ad = real (Vk * diag (exp (l * h)) / Vk);
+%!   Bd = real (Vk * diag (expm1 (l * h) ./ l) / Vk * B);
+%!   [Ad2, Bd2] = zohpair (A, B, h);
+%!   assert (Ad2, Ad, 1e-12);
+%!   assert (Bd2, Bd, 1e-12);
+%! endfor
+
+## One case of the sweep: lagsim with zohpair's pair, base step dividing the
+## sampling interval and the delay, is the analytic response of
+## wn^2 e^(-tau s) / (s^2 + 2 zeta wn s + wn^2) to a unit step; the peak
+## lies at tau + pi / wd with overshoot exp(-pi zeta / sqrt(1 - zeta^2)).
+%!test
+%! cfg = struct ("tend", 12, "rate", 1024, "h", 1 / 8192, "keep", 16);
+%! for p = {[2, 0.3, 0.5], [3.5, 0.7, 0.25], [1, 0.2, 0]}
+%!   [wn, zeta, tau] = num2cell (p{1}){:};
+%!   r = sweep_case (p{1}, cfg);
+%!   t = (0:cfg.tend * cfg.rate) / cfg.rate;
+%!   t = t(1:cfg.keep:end);
+%!   wd = wn * sqrt (1 - zeta^2);
+%!   s = max (t - tau, 0);
+%!   y = 1 - exp (-zeta * wn * s) .* (cos (wd * s) + zeta / sqrt (1 - zeta^2) * sin (wd * s));
+%!   assert (r(5:end), y, 1e-12);
+%!   assert (r(1), 100 * exp (-pi * zeta / sqrt (1 - zeta^2)), 1e-4);
+%!   assert (abs (r(2) - (tau + pi / wd)) <= 1 / cfg.rate);
+%! endfor
+
+## The sweep serially and by parcellfun: the same grid of cases, and the
+## parallel results identical to the serial ones, bit for bit and in order.
+%!test
+%! out = sweep ("scale", 0.5, "tend", 10, "ways", {"serial", "parcellfun"}, "quiet", true);
+%! [W, Z, T] = ndgrid (linspace (1, 4, 4), linspace (0.2, 1, 4), [0 0.25 0.5 1]);
+%! assert (out.cases, [W(:), Z(:), T(:)]);
+%! assert (size (out.results), [64, 4 + numel(out.t)]);
+%! assert ({out.ways.name}, {"serial loop", "parcellfun"});
+%! if (isempty (pkg ("list", "parallel")))
+%!   assert (out.ways(2).skipped, "the parallel package is not installed");
+%! else
+%!   assert (out.ways(2).skipped, "");
+%!   assert (out.ways(2).identical);
+%!   cfg = struct ("tend", 10, "rate", 1024, "h", 1 / 8192, "keep", 64);
+%!   assert (out.results(37, :), sweep_case (out.cases(37, :), cfg));
+%! endif
+%! assert (out.overshoot_error < 1e-4);
+
+%!error <unknown option "scael"> sweep ("scael", 2)
+%!error <name-value pairs, but 1 arguments were given> sweep ("scale")
+%!error <ways must be a cell array of names from \{"serial", "parcellfun", "cluster"\}, but it has "clustre"> sweep ("ways", {"serial", "clustre"})
+%!error <ways must be a cell array of names from .*, but it is a char> sweep ("ways", "serial")
+
+## The sweep on a cluster of one server started on 127.0.0.1 with TLS-SRP.
+## It runs in a child Octave under `timeout`, so that a connection that
+## never answers cannot hang the tests; a server it left behind is stopped
+## by the process id in its pid file. Where the cluster cannot run, the
+## reason is printed and the case passes only if the sweep gave one.
+%!test
+%! pidfile = sprintf ("/tmp/.octave-%s.pid", gethostname ());
+%! had_server = exist (pidfile, "file");
+%! dirs = {fileparts(which ("lagsim")), fileparts(which ("zohpair")), fileparts(which ("sweep"))};
+%! script = sprintf (["addpath (%s); ", ...
+%!                    "out = sweep ('scale', 0.5, 'tend', 10, 'ways', {'serial', 'cluster'}, ", ...
+%!                    "'quiet', true, 'timeout', 20, 'server_user', '%s'); ", ...
+%!                    "w = out.ways(2); printf ('identical=%%d skipped=%%s\\n', w.identical, w.skipped);"], ...
+%!                   strjoin (strcat ("'", dirs, "'"), ", "), getenv ("SWEEP_SERVER_USER"));
+%! cmd = sprintf ("timeout -k 5 120 %s --no-gui --no-init-file --no-history --eval \"%s\" 2>&1", ...
+%!                fullfile (OCTAVE_HOME (), "bin", "octave-cli"), script);
+%! unwind_protect
+%!   [status, text] = system (cmd);
+%! unwind_protect_cleanup
+%!   if (! had_server && exist (pidfile, "file"))
+%!     pid = str2double (fileread (pidfile));
+%!     if (isfinite (pid) && pid > 1)
+%!       kill (pid, 9);
+%!     endif
+%!     unlink (pidfile);
+%!   endif
+%! end_unwind_protect
+%! if (status != 0)
+%!   error ("child Octave exited with %d:\n%s", status, text);
+%! endif
+%! result = regexp (text, 'identical=(\d) skipped=([^\n]*)', "tokens", "once");
+%! if (numel (result) != 2)
+%!   error ("no result line in the child's output:\n%s", text);
+%! endif
+%! if (isempty (result{2}))
+%!   assert (result{1}, "1");
+%! else
+%!   printf ("cluster way skipped: %s\n", result{2});
+%! endif
