@@ -1,4 +1,4 @@
-% ODESIM  Simulate a linear state-space system, one RK4 step per sample.
+% ODESIM  Simulate a linear state-space system by one Runge-Kutta step per sample, zero-order or first-order hold.
 %
 %   y = odesim (A, B, C, D, u, t, x0)
 %   y = odesim (A, B, C, D, u, t, x0, method)
@@ -18,19 +18,25 @@
 %   x0      1 x n initial state, a row
 %   method  optional scalar choosing how the input varies between samples;
 %           its value is truncated toward zero:
-%             0 (any value with |method| < 1, and the default): zoh, the
-%               input is held at u(k,:) across [t(k), t(k+1)];
-%             any other value, NaN included: foh, the input goes linearly
-%               from u(k,:) to u(k+1,:), the midpoint stages seeing
-%               (u(k,:) + u(k+1,:)) / 2.
+%             0 (any value with |method| < 1, and the default): zero-order
+%               hold (zoh), the input held at u(k,:) across [t(k), t(k+1)];
+%             any other value, NaN included: first-order hold (foh), the
+%               input going linearly from u(k,:) to u(k+1,:), the midpoint
+%               stages seeing (u(k,:) + u(k+1,:)) / 2.
 %   Arguments after the eighth are ignored.
 %
 %   y       L x p, row k the output C x(t(k)) + D u(k,:) at t(k). Only one
 %           output is returned.
 %
+% Accuracy. One RK4 step per sample is fourth order: halving the sampling
+% interval divides the error by about 16, against the exact zoh or foh
+% solution (as the control package's lsim computes it). Sample finely
+% enough for the fastest dynamics of A: dt times the largest |eigenvalue|
+% of A well below 1.
+%
 % All arguments are real double matrices. Results are bit-for-bit the same
-% on every platform: every sum adds its terms in a fixed order, without
-% fused multiply-adds.
+% on every platform and instruction set: every sum adds its terms in a
+% fixed order, without fused multiply-adds.
 %
 % Errors, tested in this order, with the identifier to catch each by:
 %   "Too many output arguments."                    odesim:tooManyOutputs
@@ -63,4 +69,245 @@
 %   y_zoh = odesim (0, 1, 1, 0, u, t, 0)        % [0 0 0.25 0.75 1.5]'
 %   y_foh = odesim (0, 1, 1, 0, u, t, 0, 1)     % [0 0.125 0.5 1.125 2]'
 %
-% See also: lagsim
+% See also: lagsim, zohpair, lsim, c2d
+
+%!function kinds = nondouble_kinds ()
+%!  ## Every kind of argument but a real, dense double array: column 1 turns a
+%!  ## double value into one of that kind and the same size, column 2 is how
+%!  ## the plug-in describes it in its messages.
+%!  kinds = {@single, "a single array"; @int8, "an int8 array"; @uint8, "a uint8 array"
+%!           @int16, "an int16 array"; @uint16, "a uint16 array"; @int32, "an int32 array"
+%!           @uint32, "a uint32 array"; @int64, "an int64 array"; @uint64, "a uint64 array"
+%!           @(v) v != 0, "a logical array"; @(v) char (v + 66), "a char array"
+%!           @(v) v + 1i, "a complex double array"; @sparse, "a sparse double array"
+%!           @(v) sparse (v + 1i), "a sparse complex double array"; @num2cell, "a cell array"
+%!           @(v) repmat (struct ("v", 0), size (v)), "a struct array"};
+%!endfunction
+
+%!shared t, u, yzoh, yfoh
+%! t = [0; 1; 2];  u = [0; 2; 4];
+%! yzoh = [0; 0; 2];  yfoh = [0; 1; 4];
+
+%!assert (odesim (0, 1, 1, 0, u, t, 0), yzoh)
+%!assert (odesim (0, 1, 1, 0, u, t, 0, 0), yzoh)
+%!assert (odesim (0, 1, 1, 0, u, t, 0, 1), yfoh)
+
+## The value of method, truncated toward zero: 0 zoh, anything else foh.
+%!test
+%! for m = [0, -0, 0.5, -0.9]
+%!   assert (odesim (0, 1, 1, 0, u, t, 0, m), yzoh);
+%! endfor
+%! for m = [1, -1, 2.5, -3, Inf, NaN]
+%!   assert (odesim (0, 1, 1, 0, u, t, 0, m), yfoh);
+%! endfor
+
+## Arguments after the eighth are ignored, whatever they are.
+%!assert (odesim (0, 1, 1, 0, u, t, 0, 1, {"x"}), yfoh)
+%!assert (odesim (0, 1, 1, 0, u, t, 0, 0, "foh", int8 (3)), yzoh)
+
+## With no output requested, y still lands in ans.
+%!test
+%! odesim (0, 1, 1, 0, u, t, 0, 1);
+%! assert (ans, yfoh);
+
+## A step of the reference below, element by element, must give the very
+## same bits for a random system with three states, two inputs, two outputs.
+%!function y = reference (A, B, C, D, u, t, x0, foh)
+%!  n = columns (A);  m = columns (u);  p = rows (C);  L = rows (u);
+%!  y = zeros (L, p);  x = x0(:);
+%!  for i = 1:L-1
+%!    dt = t(i+1) - t(i);
+%!    a = u(i,:)';
+%!    if (foh) b = u(i+1,:)'; mid = (a + b) / 2; else b = a; mid = a; endif
+%!    Ax = matvec (A, x);
+%!    k1 = (matvec (B, a) + Ax) * dt;
+%!    k2 = ((matvec (A, k1) / 2 + Ax) + matvec (B, mid)) * dt;
+%!    k3 = ((matvec (A, k2) / 2 + Ax) + matvec (B, mid)) * dt;
+%!    k4 = ((matvec (A, k3) + Ax) + matvec (B, b)) * dt;
+%!    y(i,:) = (matvec (D, a) + matvec (C, x))';
+%!    x = x + (((k1 + 2 * k2) + 2 * k3) + k4) / 6;
+%!  endfor
+%!  if (L >= 1)
+%!    y(L,:) = (matvec (D, u(L,:)') + matvec (C, x))';
+%!  endif
+%!endfunction
+%!function s = matvec (M, v)
+%!  ## One separately rounded product and sum at a time, from +0.
+%!  s = zeros (rows (M), 1);
+%!  for r = 1:rows (M)
+%!    acc = 0;
+%!    for l = 1:columns (M)
+%!      acc = acc + M(r,l) * v(l);
+%!    endfor
+%!    s(r) = acc;
+%!  endfor
+%!endfunction
+
+%!test
+%! rand ("seed", 3);
+%! A = rand (3) - 0.5;  B = rand (3, 2) - 0.5;  C = rand (2, 3) - 0.5;
+%! D = rand (2) - 0.5;  tt = cumsum ([0.1; rand(7, 1)]);  uu = rand (8, 2) - 0.5;
+%! x0 = rand (1, 3) - 0.5;
+%! for foh = [0, 1]
+%!   assert (odesim (A, B, C, D, uu, tt, x0, foh),
+%!           reference (A, B, C, D, uu, tt, x0, foh));
+%! endfor
+
+## Empty shapes: no states (each row is D u(k,:)), no samples.
+%!assert (odesim ([], zeros(0, 1), zeros(2, 0), [2; -1], [1; 3], [0; 1], zeros(1, 0)),
+%!        [2, -1; 6, -3])
+%!test
+%! y = odesim (0, 1, [1; 2], [0; 0], zeros (0, 1), zeros (0, 1), 0);
+%! assert (size (y), [0, 2]);
+%!assert (odesim (0, 1, 1, 2, 5, 9, 1), 11)
+
+## The six messages, word for word, first failure only.
+%!error <^odesim: Too many output arguments\.$> [a, b, c] = odesim (0, 1, 1, 0, u, t, 0)
+%!error <^odesim: Too many output arguments\.$> [a, b, c] = odesim (0, 1)
+%!error <^odesim: Too few input arguments\.$> odesim ()
+%!error <^odesim: Too few input arguments\.$> odesim (0, 1, 1, 0, u, t)
+%!error <^odesim: Argument method must be scalar, equal to 0 for zoh interpolation, different from 0 for foh interpolation \.$> odesim (0, 1, 1, 0, u, t, 0, [])
+%!error <^odesim: Argument method must be scalar, equal to 0 for zoh interpolation, different from 0 for foh interpolation \.$> odesim (0, 1, 1, 0, u, t, 0, [0, 1])
+## ... even when every other argument is malformed too.
+%!error <^odesim: Argument method must be scalar, equal to 0 for zoh interpolation, different from 0 for foh interpolation \.$> odesim (ones (3, 2), 1, 1, 0, u, t', [1; 2], [])
+%!error <^odesim: Argument method must be scalar, equal to 0 for zoh interpolation, different from 0 for foh interpolation \.$> odesim (0, 1, 1, 0, u, t', 0, [0, 1])
+%!error <^odesim: Wrong state-space representation\.$> odesim (ones (2, 3), 1, 1, 0, u, t, 0)
+%!error <^odesim: Wrong state-space representation\.$> odesim (0, [1, 1], 1, 0, u, t, 0)
+%!error <^odesim: Wrong state-space representation\.$> odesim (0, 1, [1, 1], 0, u, t, 0)
+## D with the right rows but the wrong columns.
+%!error <^odesim: Wrong state-space representation\.$> odesim (0, 1, 1, [0, 0], u, t, 0)
+%!error <^odesim: Wrong state-space representation\.$> odesim (0, 1, 1, 0, [u, u], t, 0, 0)
+%!error <^odesim: Wrong state-space representation\.$> odesim (0, 1, 1, [0, 0], u, t', [0; 0])
+%!error <^odesim: Wrong initial conditions vector dimentions\.$> odesim (eye (2), [1; 1], [1, 1], 0, u, t, [0; 0])
+%!error <^odesim: Wrong initial conditions vector dimentions\.$> odesim (0, 1, 1, 0, u, t, [0, 0])
+%!error <^odesim: Wrong initial conditions vector dimentions\.$> odesim (0, 1, 1, 0, u, t', [0, 0])
+%!error <^odesim: Wrong sampling-time vector dimensions\.$> odesim (0, 1, 1, 0, u, t', 0)
+%!error <^odesim: Wrong sampling-time vector dimensions\.$> odesim (0, 1, 1, 0, u, [0; 1], 0)
+
+## Malformed calls fail with a message of their own, and the session goes on.
+%!test
+%! good = {0, 1, 1, 0, u, t, 0, 1};
+%! bad = {
+%!   1, single(0),      'argument 1 \(A\) must be a real double array; a single array was given'
+%!   2, int32(1),       'argument 2 \(B\) must be a real double array; an int32 array was given'
+%!   3, true,           'argument 3 \(C\) must be a real double array; a logical array was given'
+%!   4, 'a',            'argument 4 \(D\) must be a real double array; a char array was given'
+%!   5, u + 1i,         'argument 5 \(u\) must be a real double array; a complex double array'
+%!   5, sparse(u),      'argument 5 \(u\) must be a real double array; a sparse double array'
+%!   6, {0; 1; 2},      'argument 6 \(t\) must be a real double array; a cell array was given'
+%!   6, uint8(t),       'argument 6 \(t\) must be a real double array; a uint8 array was given'
+%!   7, struct('a', 0), 'argument 7 \(x0\) must be a real double array; a struct array'
+%!   8, true,           'argument 8 \(method\) must be a real double array; a logical array'
+%!   8, int8(1),        'argument 8 \(method\) must be a real double array; an int8 array'
+%!   8, 'f',            'argument 8 \(method\) must be a real double array; a char array'
+%!   8, {1},            'argument 8 \(method\) must be a real double array; a cell array'
+%!   8, 1i,             'argument 8 \(method\) must be a real double array; a complex double'
+%!   8, sparse(1),      'argument 8 \(method\) must be a real double array; a sparse double'
+%!   8, @sin,           'argument 8 \(method\) must be a real double array'
+%! };
+%! for k = 1:rows (bad)
+%!   args = good;
+%!   args{bad{k,1}} = bad{k,2};
+%!   try
+%!     odesim (args{:});
+%!     error ("case %d: no error", k);
+%!   catch err
+%!     assert (! isempty (regexp (err.message, ['^odesim: ', bad{k,3}], "once")),
+%!             sprintf ("case %d: %s", k, err.message));
+%!   end_try_catch
+%! endfor
+%! assert (odesim (good{:}), yfoh);
+
+## The fixed messages come first: a wrong class does not hide them.
+%!error <^odesim: Wrong state-space representation\.$> odesim (0, [1, 1], 1, 0, u, t, 0, int8 (1))
+%!error <^odesim: Argument method must be scalar> odesim (0, 1, 1, 0, u, t, 0, {1, 2})
+
+## Counts the kernel's 32-bit offsets cannot reach, with no data to hold.
+%!error <argument 2 \(B\) is too large: 0 x 3000000000 given> odesim ([], zeros (0, 3e9), [], zeros (0, 3e9), zeros (0, 3e9), zeros (0, 1), zeros (1, 0))
+%!error <the output y would be too large: 65536 x 65536> odesim ([], [], zeros (65536, 0), zeros (65536, 0), zeros (65536, 0), zeros (65536, 1), zeros (1, 0))
+
+## Every argument position with every class but real double, each of the
+## argument's own size so that the fixed shape tests pass: a clear error
+## naming the argument and the class given; the session goes on.
+%!test
+%! kinds = nondouble_kinds ();
+%! good = {0, 1, 1, 0, u, t, 0, 1};
+%! names = {"A", "B", "C", "D", "u", "t", "x0", "method"};
+%! for k = 1:numel (good)
+%!   for c = 1:rows (kinds)
+%!     args = good;
+%!     args{k} = kinds{c, 1}(good{k});
+%!     expected = sprintf ("odesim: argument %d (%s) must be a real double array; %s was given",
+%!                         k, names{k}, kinds{c, 2});
+%!     try
+%!       odesim (args{:});
+%!       error ("no error for %s", expected);
+%!     catch err
+%!       assert (err.message, expected);
+%!     end_try_catch
+%!   endfor
+%! endfor
+%! assert (odesim (good{:}), yfoh);
+
+## Every error carries an identifier that a caller can catch it by (the six
+## fixed messages keep their words), and an array of more than two
+## dimensions is refused rather than read as a matrix.
+%!test
+%! u = [1; 2]; t = [0; 1];
+%! cases = {
+%!   "odesim:tooFewInputs",       @() odesim (0, 1, 1, 0, u, t)
+%!   "odesim:method",             @() odesim (0, 1, 1, 0, u, t, 0, [0, 1])
+%!   "odesim:stateSpace",         @() odesim (ones (2, 3), 1, 1, 0, u, t, 0)
+%!   "odesim:initialConditions",  @() odesim (0, 1, 1, 0, u, t, [0, 0])
+%!   "odesim:samplingTimes",      @() odesim (0, 1, 1, 0, u, t', 0)
+%!   "odesim:class",              @() odesim (0, 1, 1, 0, single (u), t, 0)
+%!   "odesim:dimensions",         @() odesim (ones (2, 1, 2), [1; 1], [1, 1], 0, u, t, [0, 0])
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     cases{k, 2} ();
+%!     error ("no error for %s", cases{k, 1});
+%!   catch err
+%!     assert (err.identifier, cases{k, 1});
+%!   end_try_catch
+%! endfor
+%! try
+%!   [a, b, c] = odesim (0, 1, 1, 0, u, t, 0);
+%! catch err
+%!   assert (err.identifier, "odesim:tooManyOutputs");
+%! end_try_catch
+%! try
+%!   odesim (0, 1, 1, 0, reshape ([1 2 3 4], 2, 1, 2), t, 0);
+%! catch err
+%!   assert (err.message, "odesim: Wrong state-space representation.");
+%! end_try_catch
+%! try
+%!   odesim (0, ones (1, 1, 2), 1, 0, u, t, 0);
+%! catch err
+%!   assert (err.identifier, "odesim:stateSpace");
+%! end_try_catch
+
+
+## zoh and foh on a coarse grid beside a fine zoh run, for a damped
+## oscillator driven by a sine.
+%!demo
+%! A = [0 1; -1 -0.4]; B = [0; 1]; C = [1 0]; D = 0;
+%! t = (0:0.5:10)'; u = sin (t);
+%! y_zoh = odesim (A, B, C, D, u, t, [0 0]);
+%! y_foh = odesim (A, B, C, D, u, t, [0 0], 1);
+%! tf = (0:0.01:10)'; y_fine = odesim (A, B, C, D, sin (tf), tf, [0 0], 1);
+%! disp ([t(1:4:end), y_zoh(1:4:end), y_foh(1:4:end)])
+%! if (have_window_system ())
+%!   plot (tf, y_fine, t, y_zoh, "o", t, y_foh, "s");
+%!   legend ("fine grid", "zoh, dt = 0.5", "foh, dt = 0.5"); xlabel ("t");
+%!   title ("odesim: zero- and first-order hold");
+%! endif
+
+## Fourth order: halving the sampling interval divides the error by ~16.
+%!demo
+%! A = -1; B = 1; C = 1; D = 0; e = [];
+%! for dt = [0.4 0.2 0.1 0.05]
+%!   t = (0:dt:4)'; y = odesim (A, B, C, D, ones (size (t)), t, 0);
+%!   e(end+1) = max (abs (y - (1 - exp (-t))));
+%! endfor
+%! disp ([0.4 0.2 0.1 0.05; e; [NaN, log2(e(1:end-1) ./ e(2:end))]]')
