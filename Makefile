@@ -8,12 +8,14 @@
 #                 core built at -O0, at -O3 -march=native and with address
 #                 and undefined-behaviour sanitizers, and under valgrind; the
 #                 golden results (tools/golden) in each of those builds and on
-#                 aarch64 under qemu
+#                 aarch64 under qemu; the Octave tests with sanitized plug-ins;
+#                 last line: "N passed, N failed"
 #   make test-octave-sanitize  the Octave tests inside octave-cli with the
 #                 plug-ins built with address and undefined-behaviour
 #                 sanitizers, on every kernel instruction set
 #   make fuzz     run each fuzz target for FUZZ_SECONDS (default 60)
-#   make demo     run examples/demo.m in octave-cli (prints, writes a PNG)
+#   make demo     run examples/demo.m in octave-cli (prints tables, writes its
+#                 pictures into build/examples)
 #   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
 #   make portability  the golden results from gcc -O0, gcc -O3 -march=native,
 #                 clang -O2, aarch64 (under qemu) and Windows x64 (under wine)
@@ -24,7 +26,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 
-.PHONY: all deps build test test-flavors test-octave-sanitize check-memory fuzz demo bench clean
+.PHONY: all deps build test test-octave-sanitize fuzz demo bench clean
 .PHONY: portability test-portability portability-run
 
 all: build
@@ -36,23 +38,10 @@ build: deps
 	$(CMAKE) --preset default >/dev/null
 	$(CMAKE) --build --preset default -j $(JOBS)
 
+# Everything below in one run (scripts/run-tests), ending with the line
+# "N passed, N failed".
 test: build
-	ctest --preset default -j $(JOBS)
-	$(MAKE) --no-print-directory test-flavors
-	$(MAKE) --no-print-directory check-memory
-	$(MAKE) --no-print-directory test-portability
-
-# The same exact-value tests with the core at other optimisation levels:
-# results must not change by a bit. The sanitizer build also replays the fuzz
-# corpus with AddressSanitizer watching every argument's exact data block.
-FLAVORS = O0 native sanitize
-test-flavors:
-	@set -e; for f in $(FLAVORS); do \
-	  echo "== C++ tests, preset $$f"; \
-	  $(CMAKE) --preset $$f >/dev/null; \
-	  $(CMAKE) --build --preset $$f -j $(JOBS) >/dev/null; \
-	  ctest --preset $$f -j $(JOBS); \
-	done
+	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/run-tests
 
 # The Octave test files inside a real octave-cli, with the plug-ins built
 # with AddressSanitizer and UndefinedBehaviorSanitizer (preset
@@ -64,18 +53,6 @@ test-octave-sanitize: deps
 	$(CMAKE) --preset octave-sanitize >/dev/null
 	$(CMAKE) --build --preset octave-sanitize -j $(JOBS) >/dev/null
 	scripts/octave-sanitize $(BUILD)/octave-sanitize
-
-# The C++ tests and the fuzz corpus of the main build under valgrind's
-# memcheck: invalid reads and writes, uses of uninitialised values, leaks.
-VALGRIND = valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite
-check-memory: build
-	@set -e; for t in host_tests lagsim_tests odesim_tests; do \
-	  echo "== valgrind $$t"; $(VALGRIND) $(BUILD)/tests/$$t --gtest_brief=1 >/dev/null; \
-	done; \
-	for m in lagsim odesim; do \
-	  echo "== valgrind $${m}_fuzz_replay"; \
-	  $(VALGRIND) $(BUILD)/fuzz/$${m}_fuzz_replay fuzz/corpus/$$m; \
-	done
 
 # libFuzzer with address and undefined-behaviour sanitizers, from the
 # committed corpus; new inputs go to $(BUILD)/fuzz/corpus-<module>, findings
@@ -135,7 +112,10 @@ portability-run:
 	  fi; \
 	done; exit $$failed
 
-demo: build
+# The demo needs the two plug-ins only; its pictures go to build/examples.
+demo: deps
+	$(CMAKE) --preset default >/dev/null
+	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex
 	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/demo.m')"
 
 clean:

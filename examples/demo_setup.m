@@ -1,10 +1,17 @@
-## demo_setup: common set-up of the demos. Puts the plug-ins of the build
-## beside this folder on the path (unless lagsim and odesim are already
-## there) and sends plots to PNG files through gnuplot, without a display.
-function demo_setup ()
+## outdir = demo_setup (): common set-up of the demos. Puts the plug-ins of
+## the build beside this folder on the path (unless lagsim and odesim are
+## already there), sends plots to PNG files through gnuplot, without a
+## display, and returns the folder the pictures go to: build/examples under
+## the repository root (docs/ keeps the README's copies).
+function outdir = demo_setup ()
   here = fileparts (mfilename ("fullpath"));
+  root = fileparts (here);
   if (exist ("lagsim") != 3 || exist ("odesim") != 3)
-    addpath (fullfile (fileparts (here), "build", "mex"));
+    addpath (fullfile (root, "build", "mex"));
+  endif
+  outdir = fullfile (root, "build", "examples");
+  if (! exist (outdir, "dir"))
+    mkdir (outdir);
   endif
   warning ("off", "Octave:gnuplot-graphics");
   warning ("off", "print:nogs");

@@ -1,20 +1,11 @@
 ## lagsim demo: a first-order lag and a lightly damped second-order plant,
 ## each driven by a step, simulated without and with an input delay.
-## Prints a short table and writes lagsim_demo.png beside this file.
+## Prints a short table and writes lagsim_demo.png into build/examples.
 ##
 ## Run from the repository root after `make`:
 ##   octave-cli --no-init-file --eval "run('examples/lagsim_demo.m')"
 
-here = fileparts (mfilename ("fullpath"));
-demo_setup ();
-
-## Discrete pair for one base step h: Ad = e^(A h), Bd = integral of e^(A s) B.
-function [Ad, Bd] = discretise (A, B, h)
-  n = rows (A);
-  M = expm ([A, B; zeros(1, n + 1)] * h);
-  Ad = M(1:n, 1:n);
-  Bd = M(1:n, n + 1);
-endfunction
+outdir = demo_setup ();
 
 ## Sample times and base step are binary fractions, so that h divides every
 ## sampling interval exactly: the whole steps are then the exact solution.
@@ -24,7 +15,7 @@ h = 0.03125;                       # base step
 
 ## First-order lag, time constant 2 s, input delay 1.5 s.
 T = 2;  A1 = -1 / T;  B1 = 1 / T;  tau1 = 1.5;
-[Ad1, Bd1] = discretise (A1, B1, h);
+[Ad1, Bd1] = zohpair (A1, B1, h);
 x1 = lagsim (A1, B1, Ad1, Bd1, h, u, t, 0, 0);
 [x1d, u1d] = lagsim (A1, B1, Ad1, Bd1, h, u, t, tau1, 0);
 exact1 = (t >= 1 + tau1) .* (1 - exp (-(t - 1 - tau1) / T));
@@ -34,12 +25,12 @@ exact1 = (t >= 1 + tau1) .* (1 - exp (-(t - 1 - tau1) / T));
 ## end in a short Euler step.
 wn = 2;  zeta = 0.3;  tau2 = 0.8;
 A2 = [0, 1; -wn^2, -2 * zeta * wn];  B2 = [0; wn^2];
-[Ad2, Bd2] = discretise (A2, B2, h);
+[Ad2, Bd2] = zohpair (A2, B2, h);
 x2 = lagsim (A2, B2, Ad2, Bd2, h, u, t, 0, [0; 0]);
 x2d = lagsim (A2, B2, Ad2, Bd2, h, u, t, tau2, [0; 0]);
 exact2 = zeros (1, numel (t));
-for k = find (t >= 1 + tau2)
-  [~, response] = discretise (A2, B2, t(k) - tau2 - 1);  # step response at t - tau - 1
+for k = find (t > 1 + tau2)   # the response is 0 until then
+  [~, response] = zohpair (A2, B2, t(k) - tau2 - 1);  # step response at t - tau - 1
   exact2(k) = response(1);
 endfor
 
@@ -74,7 +65,7 @@ for p = 1:2
   legend ("input u", "no delay", sprintf ("delay %.1f s", panels{p, 4}), "location", "southeast", "orientation", "horizontal");
 endfor
 xlabel ("t [s]");
-png = fullfile (here, "lagsim_demo.png");
+png = fullfile (outdir, "lagsim_demo.png");
 print (fig, png, "-dpngcairo", "-S1000,720", "-F:5");
 close (fig);
 printf ("plot written to %s\n", png);

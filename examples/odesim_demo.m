@@ -1,13 +1,12 @@
 ## odesim demo: a two-input, two-output system on a coarse sample grid,
 ## simulated with odesim under zoh and foh beside the control package's
-## lsim. Prints a table of the differences and writes odesim_demo.png beside
+## lsim. Prints a table of the differences and writes odesim_demo.png into
 ## this file.
 ##
 ## Run from the repository root after `make`:
 ##   octave-cli --no-init-file --eval "run('examples/odesim_demo.m')"
 
-here = fileparts (mfilename ("fullpath"));
-demo_setup ();
+outdir = demo_setup ();
 pkg load control;
 
 ## A lightly damped oscillator (states 1, 2) driven by input 1 and by a
@@ -80,7 +79,7 @@ for p = 1:2
             "location", "north", "orientation", "horizontal");
   endif
 endfor
-png = fullfile (here, "odesim_demo.png");
+png = fullfile (outdir, "odesim_demo.png");
 print (fig, png, "-dpngcairo", "-S1000,760", "-F:5");
 close (fig);
 printf ("plot written to %s\n", png);
