@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shows that the per-sample loops allocate nothing: each simulation runs on
 // the grid of bench/system.h at two lengths, N and 16 N, and the heap blocks
 // that one call takes are counted twice over:

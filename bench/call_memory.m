@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## call_memory (name)
 ##
 ## Runs one call of the memory cases and prints one line: the case, the peak

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## compare_octave (outdir, ns, N)
 ##
 ## Times the plug-ins inside octave-cli beside the control package's lsim,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Times SciPy's signal.lsim, with zero- and first-order hold, on the cases
 that bench/compare_octave.m wrote (OUTDIR/system_<n>.mat: the same systems,
 grid and input), and writes OUTDIR/scipy.csv in the form of octave.csv.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What one trajectory can take on this machine, measured in the same run as
 // the loops (bench/run): the latencies of a double add, multiply and divide
 // (each from a dependent chain of them) and the non-FMA peak of every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Prints the summary of `make bench` from what bench/run left in OUTDIR:
 
     python3 bench/report.py OUTDIR

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## short_calls (plugins, n, L, calls)
 ##
 ## The cost of short odesim calls: L samples of an n-state, one-input,

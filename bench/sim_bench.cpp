@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Time per sample of the hot loops, for n = 1, 2, 4, 8, 16, 32, 64 states, on
 // the system and grid of bench/system.h (one input, one output, 100 000
 // samples), each on the instruction set a call runs on (LTISIM_SIMD picks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The system and grid every benchmark runs, the same as bench/compare.m builds
 // for the side-by-side comparison:
 //   A(i,j) = -1 on the diagonal, 0.3 sin(i + 2j) / n off it (0-based i, j):

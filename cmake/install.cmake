@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake --install: the public headers under <prefix>/include/ltisim, the two
 # cores and the standalone host as static libraries, and a CMake package:
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # MATLAB as a plug-in host, found by CMake's FindMatlab: lagsim and odesim
 # built from the very sources of their Octave plug-ins against MATLAB's own
 # mex.h (cmake/plugin.cmake), into build/matlab/<name>.<mexext> (.mexa64,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Fails when the disassembly of any of FILES holds a fused multiply-add: the
 # x86 vfmadd/vfmsub/vfnmadd/vfnmsub family (FMA3 and FMA4) or the AArch64
 # fmla/fmls/fmadd/fmsub/fnmadd/fnmsub family. Every result of the modules is

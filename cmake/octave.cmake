@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # GNU Octave as a plug-in host: mkoctfile tells where its mex.h and
 # libraries are. Plug-ins land in build/mex (cmake/plugin.cmake).
 if(NOT LTISIM_OCTAVE)

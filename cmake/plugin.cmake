@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # One recipe for a plug-in, whatever its host:
 #
 #   ltisim_add_plugin(<name> HOST <octave|matlab> API <value> [HELP <help.m>]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The kernels of a module, once per instruction set the target architecture
 # has: <prefix>_generic.cpp everywhere, <prefix>_sse2.cpp and
 # <prefix>_avx2.cpp on x86-64 (the latter compiled with -mavx2: AVX2 without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One block of working memory per call, carved into the arrays a routine
 // needs. The same placement code runs twice: once on a Layout without a
 // base, which only adds up the sizes, and once on the block obtained for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The inner loop of every matrix product in both modules: a row of
 // independent running sums advancing together,
 //     out[q] = ((+0.0 + c_0 v_0[q]) + c_1 v_1[q]) + ... + c_{count-1} v_{count-1}[q],

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## Accuracy study of both plug-ins against exact solutions.
 ##
 ##  a. odesim, one RK4 step per sampling interval: fourth-order convergence

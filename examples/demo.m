@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## The demo of both plug-ins: step responses with and without an input
 ## delay (lagsim), and a two-input, two-output system under zoh and foh
 ## beside the control package's lsim (odesim). Prints tables and writes

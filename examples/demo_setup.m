@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## outdir = demo_setup (): common set-up of the demos. Puts the plug-ins of
 ## the build beside this folder on the path (unless lagsim and odesim are
 ## already there), sends plots to PNG files through gnuplot, without a

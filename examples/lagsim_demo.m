@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## lagsim demo: a first-order lag and a lightly damped second-order plant,
 ## each driven by a step, simulated without and with an input delay.
 ## Prints a short table and writes lagsim_demo.png into build/examples.

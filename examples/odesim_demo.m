@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## odesim demo: a two-input, two-output system on a coarse sample grid,
 ## simulated with odesim under zoh and foh beside the control package's
 ## lsim. Prints a table of the differences and writes odesim_demo.png into

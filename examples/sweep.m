@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn  {} {} sweep ()
 ## @deftypefnx {} {@var{out} =} sweep (@var{name}, @var{value}, @dots{})

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{r} =} sweep_case (@var{p}, @var{cfg})
 ## Step response of one delayed second-order plant of a parameter sweep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Argument checks shared by the entry points. Each check that fails raises a
 // host error whose message names the argument, says what was expected and
 // what was given, and returns false so that the caller can stop at once:

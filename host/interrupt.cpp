@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The interrupt check of the plug-ins' hosts (the standalone host defines
 // its own in host/standalone.cpp).
 #include "host/interrupt.h"

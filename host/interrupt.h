@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one operation through which a long call asks its host whether the
 // user interrupted it (Ctrl-C): every few milliseconds of work, from the
 // loops that can run long (table building, propagation, the sweep, the

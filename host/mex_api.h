@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host operations the modules call, and nothing more.
 //
 // Built for GNU Octave (LTISIM_HOST_OCTAVE) or MATLAB (LTISIM_HOST_MATLAB)

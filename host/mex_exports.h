@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The two symbols a plug-in exports: mexFunction, forwarding to the module's
 // entry point, and mexfilerequiredapiversion, reporting the host release and
 // API version the plug-in was built for.

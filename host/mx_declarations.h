@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host operations the modules call, as the standalone host declares
 // them; the includer defines mwSize first (the array-size type of its API).
 // Shared by host/mex_api.h and the stand-in MATLAB header of the build tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Both simulators as C++ functions: values in (std::span, or a Matrix that
 // names its rows and columns), an owned column-major result out, errors as
 // simhost::Error carrying the very message and identifier the plug-ins give.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The standalone host: the host operations of host/mex_api.h in plain C++,
 // for the C++ tests, fuzzers, benchmarks and for anyone who wants the
 // simulators without MATLAB or Octave.

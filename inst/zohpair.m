@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {[@var{Ad}, @var{Bd}] =} zohpair (@var{A}, @var{B}, @var{h})
 ## Exact zero-order-hold discrete pair of x' = A x + B u for one step h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Zero-order-hold discretisation of x' = A x + B u by one classical RK4 step
 // of the matrix equation Y' = M Y, Y(0) = I, per step size.
 #include <cstddef>

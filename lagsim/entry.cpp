@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Entry point of lagsim: checks the arguments, then runs the delayed-input
 // simulation (nine arguments) or the two-stage recurrence (any other count).
 //

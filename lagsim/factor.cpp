@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Factorisations, inverse and determinant of dense row-major matrices.
 #include <cmath>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The working memory of the runners, what they need prepared, and the choice
 // of the kernels of one instruction set.
 #include <cfloat>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row-major matrix operations.
 #include "common/ordered_sums.h"
 #include "host/mex_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lagsim: simulation of a single-input plant x' = A x + B u whose input acts
 // after a time delay, and the dense matrix kernel it is built on.
 //

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 % LAGSIM  Simulate a linear plant whose input acts after a time delay (zero-order hold).
 %
 %   [X, U] = lagsim (A, B, Ad, Bd, h, u, t, tau, x0)

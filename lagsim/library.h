@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lagsim's library face: the dense row-major matrix kernel, factorisations,
 // zero-order-hold discretisation and the response driver with a Runge-Kutta
 // remainder step. The plug-in's own simulation path is in

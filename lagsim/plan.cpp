@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The step plan of a grid, the merged grid of a delayed call, and the
 // placement of the tables for the counts that occur.
 #include "lagsim/plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How lagsim crosses a grid, planned before anything runs: the split of each
 // interval into whole base steps and a remainder, the merged grid of a
 // delayed call, the whole-step counts that occur and the tables they need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Stepped propagation: whole base steps through tables of Ad^k and of the
 // accumulated input vectors, then one Euler step over the remainder.
 #include "common/layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Merge of the sample grid with the delay-shifted output grid.
 #include "lagsim/plan.h"
 #include "lagsim/simulation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Delayed-input response with one Runge-Kutta step over each remainder and
 // intervals that restart from rest.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The close of a classical Runge-Kutta step, shared by the discretisation
 // routines and the response driver. Internal to the module.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lagsim's simulation face: the stepped propagation, the merge of the sample
 // grid with the delay-shifted grid, and the plug-in's entry point. Matrices
 // here are host (column-major) n x n matrices, vectors n doubles; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Entry point of odesim: the six shape tests with their fixed messages, in
 // their fixed order; then the checks that keep a call from reading anything
 // but real double data or indexing past 32-bit offsets; then the output, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The fast sweep's working memory, the padded copies of a small system, and
 // the choice of kernels.
 #include "odesim/fast.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The sweep as the entry point runs it: kernels with each stage's arithmetic
 // applied to the product's sums before anything is stored, the state of a
 // small system (up to eight states) held in registers, and vectors as wide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Column-major vector kernel: row moves, element-wise operations and the
 // matrix product, with 32-bit column offsets. The bodies live in
 // kernel_inline.h, which the sweep compiles in place.

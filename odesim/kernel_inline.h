@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bodies of the column-major vector kernel, inline so that the sweep
 // compiles them in place, its counts and strides in view, instead of calling
 // out for every vector operation. kernel.cpp gives the routines declared in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The plug-in's two exports.
 #include "host/mex_exports.h"
 #include "odesim/odesim.h"

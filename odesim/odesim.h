@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // odesim: simulation of x' = A x + B u, y = C x + D u for any numbers of
 // states, inputs and outputs, one classical fourth-order Runge-Kutta step
 // per sampling interval, the input held (zoh) or linearly interpolated (foh)

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 % ODESIM  Simulate a linear state-space system by one Runge-Kutta step per sample, zero-order or first-order hold.
 %
 %   y = odesim (A, B, C, D, u, t, x0)

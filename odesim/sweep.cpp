@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The RK4 sweep over the sample grid, written entirely with the vector
 // kernel so that the order of every floating-point operation is fixed. The
 // kernel's routines are compiled in place (kernel_inline.h): inside

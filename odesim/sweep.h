@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The sweep as the entry point runs it: the system and the samples passed as
 // views instead of fourteen positional arguments. Internal to the module.
 #pragma once

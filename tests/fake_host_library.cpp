@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A stand-in for a real host's own library, loaded in the same process as
 // the standalone host: the same operation names, with C linkage, as a host's
 // libmx and libmex define them. Deliberately includes none of this project's

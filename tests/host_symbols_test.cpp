@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The standalone host beside a real host's library of the same operation
 // names in one program (tests/fake_host_library.cpp defines mxGetM, mxCalloc,
 // mexErrMsgTxt and the rest in C, as a host's libraries do): the program

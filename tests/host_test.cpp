@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The standalone host sees what the real hosts would punish: scratch left
 // behind, frees of foreign memory, stores into slots not provided, errors
 // after a store, writes into arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Lets a test program run on one instruction set: with LTISIM_SIMD naming a
 // set this machine lacks, every test is skipped instead of silently running
 // on another.

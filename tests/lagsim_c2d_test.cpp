@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Zero-order-hold discretisation by one RK4 step: the worked examples for both
 // methods, their bit-for-bit agreement, the independence of the step sizes,
 // and the scratch accounting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The plug-in's entry point through the standalone host: both call forms,
 // their exact examples, output slots, and the checks that keep a bad call
 // from reading or writing outside what it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Determinant, inverse, QR and Cholesky: the worked examples, the decisions
 // on degenerate input, properties on random matrices, scratch accounting.
 #include <gtest/gtest.h>

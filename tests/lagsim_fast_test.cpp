@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // lagsim's runners on every instruction set this machine runs, against the
 // independent re-derivations: every state count the kernels treat apart
 // (registers up to eight states, blocks of vectors with narrower tails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row-major matrix operations: products, aliasing, signed zeros, empty
 // counts, the host-layout identities and the printing format.
 #include <gtest/gtest.h>

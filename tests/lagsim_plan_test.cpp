@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The plan of a grid: the interval split, the distinct whole-step counts and
 // the tables kept for them, the memory a plan takes, and the merge outside
 // its conditions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Stepped propagation: the exact examples, the layout check, the degenerate
 // grids, and random systems against an independent re-derivation.
 #include <gtest/gtest.h>

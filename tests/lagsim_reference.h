@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // An independent re-derivation of lagsim's propagation for the tests:
 // column-major loops written straight from the formulas, sharing no code
 // with the module.

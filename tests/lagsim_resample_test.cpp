@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Merge of the sample grid with the delay-shifted grid: the exact examples,
 // the tolerance in both directions, and the error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Response driver with a Runge-Kutta remainder step: the worked examples, the
 // split of an interval into whole steps and a remainder, the reset list, the
 // delay error, and random systems against an independent re-derivation.

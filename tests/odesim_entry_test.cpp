@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The plug-in's entry point through the standalone host: results and output
 // slots, the six fixed messages and their precedence, the method's value,
 // and the checks that keep a bad call from reading or writing outside what

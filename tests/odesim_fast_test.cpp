@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The entry point's fast sweep on every instruction set this machine runs,
 // against the independent re-derivation of the step: every state count its
 // kernels treat apart (registers up to eight states, blocks of vectors with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Column-major vector kernel: row moves, element-wise operations in place,
 // the product's order of summation, signed zeros, strides and empty counts.
 #include <gtest/gtest.h>

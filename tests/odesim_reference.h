@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // An independent re-derivation of odesim's sweep for the tests: plain loops
 // written straight from the element formulas of one RK4 step, sharing no
 // code with the module, and a small deterministic generator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The RK4 sweep: exact cases worked by hand, the pairing of states and
 // inputs on each row, what zoh and foh read, empty counts, and random
 // systems against an independent re-derivation of the step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loads a built plug-in and checks what it exports: exactly mexFunction and
 // mexfilerequiredapiversion, the latter reporting the expected release and
 // API version.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the tests of both modules share: bit patterns of doubles and a small
 // deterministic generator that gives the same numbers on every platform
 // (unlike the standard library's distributions).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross build for Windows x64 with Debian's g++-mingw-w64-x86-64; the
 # programs run under wine64 (Debian installs it as /usr/lib/wine/wine64).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The instruction sets the kernels are built for, and the one a call runs on:
 // chosen once per call from what the processor offers. Every set gives the
 // same bits; they differ in speed only.

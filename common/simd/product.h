@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one product of both modules, vectorised across independent output
 // rows, for the instruction set of common/simd/vec.h:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A state of N doubles (N up to sixteen) held in registers, and the product of
 // a padded N-column matrix with it: the register kernels of both modules.
 // Include after defining LTISIM_ISA (common/simd/vec.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Vectors of doubles for one instruction set, chosen by the macro LTISIM_ISA
 // that the including file defines first (generic, sse2, avx2 or neon; the
 // build compiles each such file with that set's flags). Everything here lives

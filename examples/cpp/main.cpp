@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A first-order lag with an input delay (lagsim) and a system of two inputs
 // (odesim), through the typed C++ face of ltisim.
 #include <cstdio>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds examples/cpp twice, against an installed prefix (find_package) and
 # within a project that adds ltisim with add_subdirectory, runs it and
 # checks what it prints.

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## The examples' building blocks inside Octave: zohpair against a modal
 ## closed form, the sweep's step responses against the analytic delayed
 ## second-order response, and the sweep run by parcellfun and on a loopback

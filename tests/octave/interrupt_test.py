@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Ctrl-C in a real octave-cli: a call of the plug-ins that would run for a
 minute stops within a second of the interrupt, the prompt comes back, and
 the next call gives exactly the bits a fresh session gives.

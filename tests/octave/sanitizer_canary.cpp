@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A plug-in with deliberate memory errors and undefined behaviour, built
 // with the same compiler and sanitizer flags as the sanitized plug-ins and
 // loaded into the same octave-cli (scripts/octave-sanitize). Each faulty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs the golden cases and prints their lines, or compares them with a
 // golden file:
 //     ltisim_golden                 print every line

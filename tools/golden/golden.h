@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The golden-result program: every routine of lagsim and odesim run on a
 // fixed table of cases, every result written as text that any two builds
 // can compare byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Golden cases of lagsim's simulation: propagation tables, stepped
 // propagation, the grid merge, the discretisations, the response driver and
 // the entry point, on the worked examples of their contracts and on random

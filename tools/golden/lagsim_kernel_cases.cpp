@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Golden cases of lagsim's matrix kernel: the row-major operations, the
 // factorisations, the inverse and the determinant, on the worked examples of
 // their contracts and on random matrices from a fixed seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Golden cases of odesim: the vector kernel, the sweep and the entry point,
 // on the worked examples of their contracts and on random systems from a
 // fixed seed.

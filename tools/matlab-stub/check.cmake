@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds both MATLAB plug-ins against the stand-in installation MATLAB_ROOT
 # in BINARY_DIR and checks their exports: see CMakeLists.txt here.
 function(run)

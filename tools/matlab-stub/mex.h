@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A stand-in for MATLAB's mex.h, used only to build the MATLAB plug-ins
 // where no MATLAB is installed (tools/matlab-stub/CMakeLists.txt): the
 // operations the modules call, declared as the standalone host declares

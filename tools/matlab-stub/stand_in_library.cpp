@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The operations of MATLAB's libmx and libmex as C symbols, for the stand-in
 // installation: enough for the MATLAB plug-ins to link. Those plug-ins are
 // only linked and inspected (their exports and reported API), never run, so
