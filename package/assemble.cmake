@@ -30,11 +30,6 @@ cmake_minimum_required(VERSION 3.21)
 
 set(plugins lagsim odesim)
 
-function(fail)
-  string(JOIN "" text ${ARGN})
-  message(FATAL_ERROR "package: ${text}")
-endfunction()
-
 get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT BUILD_DIR)
   set(BUILD_DIR ${source_dir}/build)
@@ -43,21 +38,22 @@ get_filename_component(build_dir "${BUILD_DIR}" ABSOLUTE)
 
 file(READ ${source_dir}/CMakeLists.txt top)
 if(NOT top MATCHES "project\\(ltisim VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)[ )]")
-  fail("no `project(ltisim VERSION x.y.z` in ${source_dir}/CMakeLists.txt")
+  message(FATAL_ERROR
+    "package: no `project(ltisim VERSION x.y.z` in ${source_dir}/CMakeLists.txt")
 endif()
 set(version ${CMAKE_MATCH_1})
 
 # What the package cannot do without; checked before anything is built.
 if(NOT EXISTS ${source_dir}/COPYING)
-  fail("${source_dir}/COPYING is missing. The package's licence text (BSD-3-Clause) "
-       "is copied from it, and pkg refuses a package without COPYING: add it at the "
-       "repository root and run make package again.")
+  message(FATAL_ERROR "package: ${source_dir}/COPYING is missing. The package's "
+    "licence text (BSD-3-Clause) is copied from it, and pkg refuses a package without "
+    "COPYING: add it at the repository root and run make package again.")
 endif()
 file(READ ${source_dir}/package/NEWS news)
 string(REPLACE "." "\\." version_pattern ${version})
 if(NOT news MATCHES "ltisim ${version_pattern}")
-  fail("package/NEWS has no entry for ltisim ${version}: say what this version "
-       "offers there, then run make package again.")
+  message(FATAL_ERROR "package: package/NEWS has no entry for ltisim ${version}: "
+    "say what this version offers there, then run make package again.")
 endif()
 
 # --- The plug-ins' sources, from CMake's file API --------------------------
@@ -73,14 +69,14 @@ execute_process(
   OUTPUT_FILE ${query_dir}.log ERROR_FILE ${query_dir}.log)
 if(NOT status EQUAL 0)
   file(READ ${query_dir}.log log)
-  fail("the configure in ${query_dir} failed (${status}); its output "
-       "(${query_dir}.log):\n${log}")
+  message(FATAL_ERROR "package: the configure in ${query_dir} failed (${status}); its output "
+    "(${query_dir}.log):\n${log}")
 endif()
 
 file(GLOB index ${api}/reply/index-*.json)
 list(LENGTH index count)
 if(NOT count EQUAL 1)
-  fail("expected one reply index in ${api}/reply, found ${count}")
+  message(FATAL_ERROR "package: expected one reply index in ${api}/reply, found ${count}")
 endif()
 file(READ ${index} json)
 string(JSON codemodel_file GET "${json}" reply client-ltisim-package codemodel-v2 jsonFile)
@@ -99,7 +95,7 @@ set(src_files "")           # what src/ holds, relative to the tree
 set(makefile_lists "")      # the lines of sources.mk
 foreach(plugin IN LISTS plugins)
   if(NOT DEFINED target_file_${plugin}_mex)
-    fail("the configure in ${query_dir} has no target ${plugin}_mex")
+    message(FATAL_ERROR "package: the configure in ${query_dir} has no target ${plugin}_mex")
   endif()
   file(READ ${api}/reply/${target_file_${plugin}_mex} target)
 
@@ -110,7 +106,8 @@ foreach(plugin IN LISTS plugins)
   foreach(i RANGE ${last})
     string(JSON path GET "${target}" sources ${i} path)
     if(IS_ABSOLUTE "${path}")
-      fail("${plugin}_mex compiles ${path}, which is outside ${source_dir}")
+      message(FATAL_ERROR
+        "package: ${plugin}_mex compiles ${path}, which is outside ${source_dir}")
     endif()
     if(path MATCHES "^(.+)_(${isa_pattern})\\.cpp$")
       # One kernel file: package every instruction set's, list the prefix once.
@@ -119,7 +116,8 @@ foreach(plugin IN LISTS plugins)
         list(APPEND kernels ${prefix})
         foreach(isa IN LISTS isas)
           if(NOT EXISTS ${source_dir}/${prefix}_${isa}.cpp)
-            fail("${prefix}_${isa}.cpp is missing: every kernel has a file per instruction set")
+            message(FATAL_ERROR "package: ${prefix}_${isa}.cpp is missing: every "
+              "kernel has a file per instruction set")
           endif()
           list(APPEND src_files ${prefix}_${isa}.cpp)
         endforeach()
@@ -150,12 +148,13 @@ foreach(plugin IN LISTS plugins)
     if(NOT DEFINED definitions)
       set(definitions "${group_definitions}")
     elseif(NOT definitions STREQUAL group_definitions)
-      fail("${plugin}_mex compiles its files with different definitions "
-           "(${definitions} and ${group_definitions}); src/Makefile has one set per plug-in")
+      message(FATAL_ERROR "package: ${plugin}_mex compiles its files with different definitions "
+        "(${definitions} and ${group_definitions}); src/Makefile has one set per plug-in")
     endif()
   endforeach()
   if(NOT "-DLTISIM_HOST_OCTAVE" IN_LIST definitions)
-    fail("${plugin}_mex is not compiled for Octave (no LTISIM_HOST_OCTAVE)")
+    message(FATAL_ERROR
+      "package: ${plugin}_mex is not compiled for Octave (no LTISIM_HOST_OCTAVE)")
   endif()
 
   list(JOIN sources " " sources)
@@ -176,7 +175,8 @@ foreach(file IN LISTS src_files)
 endforeach()
 list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
-  file(GLOB headers RELATIVE ${source_dir} ${source_dir}/${folder}/*.h ${source_dir}/${folder}/*.inc)
+  file(GLOB headers RELATIVE ${source_dir}
+       ${source_dir}/${folder}/*.h ${source_dir}/${folder}/*.inc)
   list(APPEND src_files ${headers})
 endforeach()
 file(GLOB_RECURSE headers RELATIVE ${source_dir} ${source_dir}/common/*)
@@ -189,7 +189,7 @@ set(functions ${plugins})
 set(inst_files "")
 foreach(plugin IN LISTS plugins)
   if(NOT EXISTS ${source_dir}/${plugin}/${plugin}.m)
-    fail("${plugin}/${plugin}.m, the help file of ${plugin}, is missing")
+    message(FATAL_ERROR "package: ${plugin}/${plugin}.m, the help file of ${plugin}, is missing")
   endif()
   list(APPEND inst_files ${plugin}/${plugin}.m)
 endforeach()
@@ -214,8 +214,12 @@ list(REMOVE_ITEM unindexed ${indexed})
 set(unknown ${indexed})
 list(REMOVE_ITEM unknown ${functions})
 if(unindexed OR unknown)
-  fail("package/INDEX does not match the package's functions (${functions}): "
-       "not listed: [${unindexed}], listed but not in the package: [${unknown}]")
+  string(REPLACE ";" ", " functions "${functions}")
+  string(REPLACE ";" ", " unindexed "${unindexed}")
+  string(REPLACE ";" ", " unknown "${unknown}")
+  message(FATAL_ERROR "package: package/INDEX does not match the package's functions "
+    "(${functions}): not listed: [${unindexed}], listed but not in the package: "
+    "[${unknown}]")
 endif()
 
 # --- The package folder and the tarball ------------------------------------
@@ -248,7 +252,7 @@ file(REMOVE ${tarball})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${tarball} ltisim
                 WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  fail("could not write ${tarball}")
+  message(FATAL_ERROR "package: could not write ${tarball}")
 endif()
 list(LENGTH src_files count)
 list(LENGTH functions function_count)
