@@ -15,8 +15,9 @@
    called, with its help file in its folder; lagsim, odesim and zohpair give
    known values; `help` prints each plug-in's first help line; `test` passes
    every block of each function's file; `demo` runs every demo without a
-   failure; `news ltisim` has this version. The plug-ins pkg built hold no
-   fused multiply-add (cmake/no_fma_check.cmake).
+   failure; `lookfor delay` lists lagsim; `news ltisim` has this version.
+   The plug-ins pkg built hold no fused multiply-add
+   (cmake/no_fma_check.cmake).
 4. In a new octave-cli, `pkg uninstall` unloads the package and leaves the
    prefix empty.
 
@@ -240,6 +241,8 @@ for name = {"lagsim", "odesim"}
   printf ("package_test: demo %s: %d demos\n", name{1}, numel (starts) - 1);
   demo (name{1});
 endfor
+text = evalc ("lookfor delay");
+check (! isempty (regexp (text, '(^|\n)lagsim ')), "lookfor delay does not list lagsim:\n%s", text);
 text = evalc ("news ltisim");
 check (! isempty (strfind (text, "ltisim VERSION")), "news ltisim:\n%s", text);
 printf ("package_test: plug-in %s\n", which ("lagsim"), which ("odesim"));
