@@ -19,6 +19,8 @@
 #   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
 #   make portability  the golden results from gcc -O0, gcc -O3 -march=native,
 #                 clang -O2, aarch64 (under qemu) and Windows x64 (under wine)
+#   make package  the Octave package build/ltisim-<version>.tar.gz for
+#                 `pkg install`; its path is the last line printed
 #   make clean
 
 BUILD    := build
@@ -28,6 +30,7 @@ OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 
 .PHONY: all deps build test test-octave-sanitize fuzz demo bench clean
 .PHONY: portability test-portability portability-run
+.PHONY: package
 
 all: build
 
@@ -81,6 +84,15 @@ bench:
 	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex emptyplugin_mex \
 	  sim_bench machine alloc_check >/dev/null
 	bench/run $(BUILD)
+
+# The Octave package, from this tree alone (no earlier build): the plug-ins'
+# sources as CMake lists them, their headers, the help files and inst/,
+# DESCRIPTION, INDEX, NEWS, COPYING and src/Makefile (package/assemble.cmake).
+# `pkg install` compiles it with mkoctfile. The last line printed is the
+# tarball's path. ctest octave_package installs it into a scratch prefix and
+# uses it.
+package: deps
+	@$(CMAKE) -DBUILD_DIR=$(abspath $(BUILD)) -P package/assemble.cmake
 
 # Portability: the golden-result program (tools/golden) built by other
 # compilers, flag sets and architectures must print tools/golden/golden.txt
