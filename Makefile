@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Front door. The real build is CMake's, configured through the presets of
 # CMakePresets.json (`cmake --list-presets`); these targets install what they
 # need (scripts/install-deps), configure, build and run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Assembles the Octave package, what `make package` runs:
 #
 #   cmake [-DBUILD_DIR=<folder>] -P package/assemble.cmake

@@ -1,3 +1,6 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
 ## post_install (desc): run by `pkg install` once the package is in place.
 ##
 ## pkg puts the help files lagsim.m and odesim.m (from inst/) in the package

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The Octave package from tarball to uninstall, in a package prefix of its own.
 
   tests/package_test.py [--octave octave-cli] [--work DIR] [--clone] [--keep]
