@@ -87,8 +87,13 @@ def project_version(tree):
 
 
 def first_help_line(path):
-    """The help's summary line, as `help` prints it: without the comment sign."""
-    return path.read_text().splitlines()[0].lstrip("%#").strip()
+    """The help's summary line, as `help` prints it: the first comment line
+    after a leading copyright block (which help skips), without the comment
+    sign."""
+    lines = path.read_text().splitlines()
+    if lines and "Copyright" in lines[0]:
+        lines = lines[lines.index(""):]
+    return next(line for line in lines if line.strip()).lstrip("%#").strip()
 
 
 def check_tarball(tarball, tree, version):
