@@ -31,6 +31,19 @@ namespace simhost {
 namespace {
 
 thread_local Scope *innermost = nullptr;
+
+// printf's output for format and args, whatever its length.
+std::string formatted(const char *format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
 thread_local InterruptHook interrupt_hook;
 
 std::size_t element_size(mxClassID id)
@@ -328,14 +341,8 @@ void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = simhost::formatted(format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     throw simhost::Error(text, identifier);
 }
 
@@ -343,16 +350,10 @@ int mexPrintf(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = simhost::formatted(format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     ScopeAccess::print(text.c_str());
-    return length;
+    return static_cast<int>(text.size());
 }
 
 bool mxIsDouble(const mxArray *a) { return a->class_id == mxDOUBLE_CLASS; }

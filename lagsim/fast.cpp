@@ -5,23 +5,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/padded.h"
 #include "lagsim/plan.h"
 
 namespace lagsim {
-namespace {
 
-// dst (rows padded to padded_rows(rows)) <- src (rows x cols), zeros in the
-// padding.
-void pad(double *dst, const double *src, int rows, int cols)
-{
-    const int stride = padded_rows(rows);
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < stride; ++r)
-            dst[static_cast<std::ptrdiff_t>(c) * stride + r] =
-                r < rows ? src[static_cast<std::ptrdiff_t>(c) * rows + r] : 0.0;
-}
-
-}  // namespace
+using ltisim::pad_rows;
 
 void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked)
 {
@@ -40,8 +29,8 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
 {
     const int n = p.n;
     if (small(n)) {
-        pad(w.A, p.A, n, n);
-        pad(w.B, p.B, n, 1);
+        pad_rows(w.A, p.A, n, n);
+        pad_rows(w.B, p.B, n, 1);
     }
     // A y + B u is finite when A, B and u are and the sums cannot overflow:
     // each row of A y is at most R |y| (R the largest absolute row sum of A,
@@ -124,10 +113,10 @@ void recurrence(const Recurrence &r, const double *u, int N, const double *x0, d
                 const RecurrenceWork &w, ltisim::simd::Isa isa)
 {
     if (small(r.n)) {
-        pad(w.A1, r.A1, r.n, r.n);
-        pad(w.B1, r.B1, r.n, 1);
-        pad(w.A2, r.A2, r.n, r.n);
-        pad(w.B2, r.B2, r.n, 1);
+        pad_rows(w.A1, r.A1, r.n, r.n);
+        pad_rows(w.B1, r.B1, r.n, 1);
+        pad_rows(w.A2, r.A2, r.n, r.n);
+        pad_rows(w.B2, r.B2, r.n, 1);
     }
     using ltisim::simd::Isa;
     switch (isa) {

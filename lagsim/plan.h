@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "common/layout.h"
+#include "common/padded.h"
 #include "common/simd/isa.h"
 
 namespace lagsim {
@@ -130,7 +131,7 @@ constexpr int small_states = 16;
 constexpr int narrow_states = 8;
 inline bool small(int n) { return n >= 1 && n <= small_states; }
 inline bool through_memory(int n) { return !(n >= 1 && n <= narrow_states); }
-inline int padded_rows(int n) { return (n + 3) / 4 * 4; }
+using ltisim::padded_rows;
 
 // A single-input plant as the propagation reads it: host (column-major)
 // n x n matrices A and Ad, vectors B and Bd of n doubles.

@@ -20,14 +20,7 @@ using ltisim::simd::Isa;
 using Vec = std::vector<double>;
 const double inf = std::numeric_limits<double>::infinity();
 
-std::vector<Isa> available_sets()
-{
-    std::vector<Isa> sets;
-    for (Isa isa : {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon})
-        if (ltisim::simd::available(isa))
-            sets.push_back(isa);
-    return sets;
-}
+using testsupport::available_sets;
 
 // The runners as the entry point drives them, on the grid t.
 Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u, double h,

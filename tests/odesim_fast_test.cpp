@@ -17,14 +17,7 @@ namespace {
 using ltisim::simd::Isa;
 using Vec = std::vector<double>;
 
-std::vector<Isa> available_sets()
-{
-    std::vector<Isa> sets;
-    for (Isa isa : {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon})
-        if (ltisim::simd::available(isa))
-            sets.push_back(isa);
-    return sets;
-}
+using testsupport::available_sets;
 
 Vec fast(const oref::System &s, int method, Isa isa)
 {

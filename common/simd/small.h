@@ -11,12 +11,11 @@
 
 #include <cstddef>
 
+#include "common/padded.h"
 #include "common/simd/product.h"
 
 namespace ltisim::simd::LTISIM_ISA {
 
-// Rows of a padded column for N states.
-constexpr int padded_rows(int N) { return (N + 3) / 4 * 4; }
 
 // The vector of the register kernel of N states: single doubles for one or
 // two states (nothing to broadcast, each row its own chain), the widest
@@ -61,7 +60,7 @@ struct Small {
     using V = typename SmallVector<N>::type;
     static constexpr int W = V::width;
     static constexpr int NV = (N + W - 1) / W;
-    static constexpr int S = padded_rows(N);
+    static constexpr int S = ltisim::padded_rows(N);
     struct State {
         V v[NV];
     };

@@ -1,13 +1,7 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Builds both MATLAB plug-ins against the stand-in installation MATLAB_ROOT
 # in BINARY_DIR and checks their exports: see CMakeLists.txt here.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command}\n${out}")
-  endif()
-endfunction()
+include(${SOURCE_DIR}/cmake/run_checked.cmake)
 
 file(REMOVE_RECURSE ${BINARY_DIR})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -DCMAKE_CXX_COMPILER=${CXX}
