@@ -1,21 +1,23 @@
-// Turns arbitrary bytes into a call of a plug-in's entry point through the
-// standalone host, and checks that the call behaved: no store into a slot the
-// host did not provide, no write into an argument, no free of foreign memory,
-// no error after an output was stored, outputs of the promised shapes.
-// Reads and writes outside an argument's data are left to AddressSanitizer:
-// every data block of the standalone host has its exact size.
-//
-// A call is either built from nothing (count, classes, shapes and values all
-// drawn from the bytes) or from a valid template of the module whose
-// arguments the bytes then mutate one by one, so that the deep paths of a
-// valid call are reached as often as the checks.
+// SPDX-License-Identifier: BSD-3-Clause
+// What both fuzz targets share: a reader of the fuzzer's bytes, arguments of
+// any class and shape (the earlier input format, kept as one mode of each
+// target: argument lists built from nothing, or a valid template whose
+// arguments the bytes mutate one by one), the choice of the instruction set
+// a call runs on, and the checks every call must pass: no store into a slot
+// the host did not provide, no write into an argument, no free of foreign
+// memory, no error after an output was stored; and results equal, bit for
+// bit, to the reference's. Reads and writes outside an argument's data are
+// left to AddressSanitizer: every data block of the standalone host has its
+// exact size.
 #pragma once
 
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -122,6 +124,75 @@ inline void mutate(Bytes &in, std::vector<simhost::Array> &args)
 {
     std::fprintf(stderr, "fuzz fault: %s\n", what);
     std::abort();
+}
+
+// fault() with a printf-style message.
+[[noreturn]] inline void faultf(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+inline void faultf(const char *format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    fault(message);
+}
+
+// The instruction set the next call runs on: pick 0 leaves the choice to the
+// kernels (the best one the processor offers), 1 to 4 ask for generic, sse2,
+// avx2 or neon through LTISIM_SIMD (a set this machine lacks falls back to
+// the best). When LTISIM_SIMD is already set as the program starts, that
+// set stays: whoever set it wants every input run on it.
+inline void use_isa(unsigned pick)
+{
+    static const bool fixed = std::getenv("LTISIM_SIMD") != nullptr;
+    static constexpr const char *sets[] = {nullptr, "generic", "sse2", "avx2", "neon"};
+    if (fixed)
+        return;
+    const char *set = sets[pick % (sizeof sets / sizeof sets[0])];
+    if (set != nullptr)
+        setenv("LTISIM_SIMD", set, 1);
+    else
+        unsetenv("LTISIM_SIMD");
+}
+
+// An argument of the class and shape the modules read: real, full, double,
+// two dimensions (an N-D array is refused, not read as a matrix), counts
+// that fit an int.
+inline bool real_double(const simhost::Array &a)
+{
+    return mxIsDouble(a.get()) && !mxIsComplex(a.get()) && !mxIsSparse(a.get()) &&
+           mxGetNumberOfDimensions(a.get()) == 2 && a.rows() <= INT_MAX && a.cols() <= INT_MAX;
+}
+
+// Two results agree when their bits do, or when both are NaN: the sign and
+// payload of a NaN that arithmetic makes are the processor's choice.
+inline bool same(double a, double b)
+{
+    if (a != a || b != b)
+        return a != a && b != b;
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Compares count results with the reference's; the first difference is a
+// fault that names the output, the element and both values.
+inline void expect_same(const char *output, const double *got, const std::vector<double> &want,
+                        std::size_t count)
+{
+    if (want.size() != count)
+        faultf("%s: %zu elements, the reference has %zu", output, count, want.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (!same(got[i], want[i]))
+            faultf("%s differs from the reference at element %zu: %a (%.17g) instead of %a "
+                   "(%.17g)",
+                   output, i, got[i], got[i], want[i], want[i]);
 }
 
 // Calls entry and checks what any call must respect. Returns the result

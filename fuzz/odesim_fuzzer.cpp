@@ -1,54 +1,108 @@
-// Fuzz target: odesim's entry point with arbitrary argument lists, and with
-// valid calls (any numbers of states, inputs and outputs, zoh or foh)
-// mutated argument by argument.
+// SPDX-License-Identifier: BSD-3-Clause
+// Fuzz target: odesim's entry point, on calls decoded by fuzz/odesim_calls.h.
+//
+// Every call is checked for what any call must respect (fuzz/fuzz_call.h).
+// A call whose arguments have the counts, classes and shapes odesim takes
+// must be accepted (it checks no value), and its y is compared bit for bit
+// (NaN as NaN) with the independent re-derivation of one RK4 step per
+// interval in tests/odesim_reference.h, zoh or foh as the method's value
+// selects: truncated toward zero, 0 is zoh and anything else, NaN included,
+// foh.
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "fuzz/fuzz_call.h"
+#include "fuzz/odesim_calls.h"
 #include "odesim/odesim.h"
+#include "tests/odesim_reference.h"
 
 namespace {
 
-using fuzzcall::Bytes;
-using fuzzcall::values;
+using fuzzcall::fault;
+using fuzzcall::real_double;
 using simhost::Array;
+using Vec = std::vector<double>;
 
-std::vector<Array> valid(Bytes &in)
+Vec all(const Array &a)
 {
-    const std::size_t n = in.below(4), m = in.below(3), p = in.below(3), L = in.below(7);
-    std::vector<Array> args{values(in, n, n), values(in, n, m), values(in, p, n),
-                            values(in, p, m), values(in, L, m), values(in, L, 1),
-                            values(in, 1, n)};
-    if (in.below(2) == 0)
-        args.push_back(simhost::scalar(in.value()));
-    for (unsigned extra = in.below(4) == 0 ? 1 + in.below(3) : 0; extra > 0; --extra)
-        args.push_back(fuzzcall::any_array(in));
-    return args;
+    const double *p = a.data();
+    return a.numel() == 0 ? Vec() : Vec(p, p + a.numel());
+}
+
+struct Call {
+    oref::System system;
+    bool foh = false;
+};
+
+// The call as odesim reads it, when it has the counts, classes and shapes
+// odesim takes.
+std::optional<Call> view(int nlhs, const std::vector<Array> &args)
+{
+    if (nlhs > 2 || args.size() < 7)
+        return std::nullopt;
+    const std::size_t read = args.size() >= 8 ? 8 : 7;
+    for (std::size_t i = 0; i < read; ++i)
+        if (!real_double(args[i]))
+            return std::nullopt;
+    const Array &A = args[0], &B = args[1], &C = args[2], &D = args[3], &u = args[4],
+                &t = args[5], &x0 = args[6];
+    const std::size_t n = A.cols(), m = u.cols(), p = C.rows(), L = u.rows();
+    if (A.rows() != n || B.rows() != n || B.cols() != m || C.cols() != n || D.rows() != p ||
+        D.cols() != m || x0.rows() != 1 || x0.cols() != n || t.rows() != L || t.cols() != 1 ||
+        (read == 8 && (args[7].rows() != 1 || args[7].cols() != 1)))
+        return std::nullopt;
+    const double limit = 4294967295.0;  // elements of a matrix, and of y
+    for (double e : {1.0 * n * n, 1.0 * n * m, 1.0 * p * n, 1.0 * p * m, 1.0 * L * m, 1.0 * L * p})
+        if (e > limit)
+            return std::nullopt;
+    Call c;
+    oref::System &s = c.system;
+    s.n = static_cast<int>(n);
+    s.m = static_cast<int>(m);
+    s.p = static_cast<int>(p);
+    s.L = static_cast<int>(L);
+    s.A = all(A);
+    s.B = all(B);
+    s.C = all(C);
+    s.D = all(D);
+    s.u = all(u);
+    s.t = all(t);
+    s.x0 = all(x0);
+    c.foh = read == 8 && !(std::fabs(args[7].data()[0]) < 1.0);
+    return c;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Bytes in(data, size);
-    const int nlhs = static_cast<int>(in.below(4));
-    std::vector<Array> args;
-    if (in.below(4) == 0) {
-        for (unsigned k = in.below(11); k > 0; --k)
-            args.push_back(fuzzcall::any_array(in));
-    } else {
-        args = valid(in);
-        fuzzcall::mutate(in, args);
-    }
+    fuzzcall::Bytes in(data, size);
+    const odecalls::Call call = odecalls::decode(in);
+    const std::vector<Array> &args = call.args;
+    const std::optional<Call> valid = view(call.nlhs, args);
 
-    const simhost::CallResult r = fuzzcall::checked_call(odesim::mexFunction, nlhs, args);
+    const simhost::CallResult r = fuzzcall::checked_call(odesim::mexFunction, call.nlhs, args);
+    if (valid && !r.ok)
+        fuzzcall::faultf("refused a valid call: %s", r.error.c_str());
     if (!r.ok)
         return 0;
+    if (!valid)
+        fault("accepted a call whose counts, classes or shapes are not odesim's");
+
     // y is L x p: rows of u by rows of C; a second output is never created.
     if (r.outputs[0].rows() != args[4].rows() || r.outputs[0].cols() != args[2].rows())
-        fuzzcall::fault("y has the wrong shape");
+        fault("y has the wrong shape");
     if (r.outputs.size() > 1 && r.outputs[1])
-        fuzzcall::fault("a second output was created");
+        fault("a second output was created");
+
+    // The numbers. Short sweeps through the reference as the tests use it,
+    // long ones through its allocation-free twin.
+    const oref::System &s = valid->system;
+    const bool short_sweep = static_cast<long long>(s.L) * (s.n + 1) < 2000;
+    const Vec y = short_sweep ? oref::simulate(s, valid->foh) : oref::simulate_long(s, valid->foh);
+    fuzzcall::expect_same("y", r.outputs[0].data(), y, r.outputs[0].numel());
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs a fuzz target over files and folders of inputs without libFuzzer: the
 // committed corpus, every past finding included, becomes a regression test
 // that any compiler and any sanitizer build can run.

@@ -94,6 +94,9 @@ mxArray *create(mxClassID class_id, std::vector<std::size_t> dims, mxComplexity 
 {
     while (dims.size() < 2)
         dims.push_back(dims.empty() ? 0 : 1);
+    // As the hosts store them: no trailing singleton past the second.
+    while (dims.size() > 2 && dims.back() == 1)
+        dims.pop_back();
     auto a = std::make_unique<mxArray_tag>();
     a->class_id = class_id;
     a->complex = complexity == mxCOMPLEX;

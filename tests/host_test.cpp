@@ -34,6 +34,9 @@ TEST(StandaloneHost, ArrayShapes)
     const simhost::Array a = simhost::make(mxDOUBLE_CLASS, {2, 3, 4});
     EXPECT_EQ(mxGetM(a.get()), 2u);
     EXPECT_EQ(mxGetN(a.get()), 12u);  // trailing dimensions fold into the columns
+    // Trailing singletons past the second are dropped, as the hosts do.
+    EXPECT_EQ(mxGetNumberOfDimensions(simhost::make(mxDOUBLE_CLASS, {2, 3, 1, 1}).get()), 2u);
+    EXPECT_EQ(mxGetNumberOfDimensions(simhost::make(mxDOUBLE_CLASS, {2, 1, 3, 1}).get()), 3u);
     const simhost::Array s = simhost::make(mxDOUBLE_CLASS, {5, 5}, mxREAL, true, 2);
     EXPECT_TRUE(mxIsSparse(s.get()));
     EXPECT_EQ(mxGetPr(simhost::make(mxCELL_CLASS, {1, 1}).get()), nullptr);

@@ -300,7 +300,11 @@ TEST(Entry, ErrorIdentifiersAndInterrupts)
         {"odesim:tooFewInputs", std::vector<simhost::Array>(good.begin(), good.begin() + 6), 1},
         {"odesim:stateSpace", with(2, matrix(2, 1)), 1},
         {"odesim:class", with(2, simhost::make(mxSINGLE_CLASS, {1, 1})), 1},
-        {"odesim:dimensions", with(1, simhost::make(mxDOUBLE_CLASS, {1, 1, 1, 1})), 1},
+        // A 2 x 1 x 2 A reads as 2 x 2: past the fixed checks, then refused.
+        {"odesim:dimensions",
+         {simhost::make(mxDOUBLE_CLASS, {2, 1, 2}), matrix(2, 1), matrix(1, 2), scalar(0),
+          matrix(L, 1, u), matrix(L, 1, t), matrix(1, 2)},
+         1},
     };
     for (const auto &c : cases) {
         const simhost::CallResult r = simhost::call(odesim::mexFunction, c.nlhs, c.args);

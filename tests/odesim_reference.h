@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -77,6 +78,52 @@ inline Vec simulate(const System &s, bool foh)
     }
     if (L >= 1)
         output(y, L - 1, x, input(L - 1));
+    return y;
+}
+
+// simulate() with its working vectors taken once rather than at every step,
+// for the fuzzers' long grids: the same operations in the same order.
+inline Vec simulate_long(const System &s, bool foh)
+{
+    const int n = s.n, m = s.m, p = s.p, L = s.L;
+    Vec y(static_cast<std::size_t>(L) * p);
+    Vec x = s.x0, next(n), Ax(n), k1(n), k2(n), k3(n), k4(n), a(m), b(m), mid(m);
+    auto input = [&](Vec &v, int i) {
+        for (int c = 0; c < m; ++c)
+            v[c] = s.u[i + c * L];
+    };
+    auto output = [&](int i, const Vec &xi, const Vec &ui) {
+        for (int j = 0; j < p; ++j)
+            y[i + j * L] = dot_row(s.D, p, j, ui) + dot_row(s.C, p, j, xi);
+    };
+    for (int i = 0; i + 1 < L; ++i) {
+        const double dt = s.t[i + 1] - s.t[i];
+        input(a, i);
+        if (foh)
+            input(b, i + 1);
+        else
+            b = a;
+        for (int c = 0; c < m; ++c)
+            mid[c] = foh ? (a[c] + b[c]) / 2 : a[c];
+        for (int r = 0; r < n; ++r)
+            Ax[r] = dot_row(s.A, n, r, x);
+        for (int r = 0; r < n; ++r)
+            k1[r] = (dot_row(s.B, n, r, a) + Ax[r]) * dt;
+        for (int r = 0; r < n; ++r)
+            k2[r] = ((dot_row(s.A, n, r, k1) / 2 + Ax[r]) + dot_row(s.B, n, r, mid)) * dt;
+        for (int r = 0; r < n; ++r)
+            k3[r] = ((dot_row(s.A, n, r, k2) / 2 + Ax[r]) + dot_row(s.B, n, r, mid)) * dt;
+        for (int r = 0; r < n; ++r)
+            k4[r] = ((dot_row(s.A, n, r, k3) + Ax[r]) + dot_row(s.B, n, r, b)) * dt;
+        for (int r = 0; r < n; ++r)
+            next[r] = x[r] + (((k1[r] + 2 * k2[r]) + 2 * k3[r]) + k4[r]) / 6;
+        output(i, x, a);
+        std::swap(x, next);
+    }
+    if (L >= 1) {
+        input(a, L - 1);
+        output(L - 1, x, a);
+    }
     return y;
 }
 
