@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The working memory of the runners, what they need prepared, and the choice
 // of the kernels of one instruction set.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -36,7 +37,9 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
     // each row of A y is at most R |y| (R the largest absolute row sum of A,
     // rounding aside), B u at most max|B| max|u|. With |y| <= 2^999 / R and
     // max|B| max|u| <= 2^999 every sum stays below 2^1001, far from overflow
-    // even with the rounding of n terms.
+    // even with the rounding of n terms. The limit on |y| is never past
+    // DBL_MAX (where 2^999 / R overflows, R DBL_MAX < 2^999 anyway): an
+    // infinite y must take the step, as 0 times infinity is NaN.
     w.skip_limit = -1.0;
     const double bound = std::ldexp(1.0, 999);
     double R = 0.0, Bmax = 0.0, Umax = 0.0;
@@ -63,7 +66,7 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
     }
     if (!all_finite || worst != 0.0 || !(R <= bound && Bmax * Umax <= bound))
         return;
-    w.skip_limit = R > 0.0 ? bound / R : bound;
+    w.skip_limit = R > 0.0 ? std::min(bound / R, DBL_MAX) : bound;
 }
 
 void place(ltisim::Layout &l, RecurrenceWork &w, int n)

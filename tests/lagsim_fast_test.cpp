@@ -94,7 +94,7 @@ TEST(Fast, EulerStepKeptWhereLeavingItOutWouldChangeTheResult)
 {
     // Remainders of exactly zero everywhere, and values for which
     // (A y + B u) * 0 is not zero: an infinite input, an infinite or NaN
-    // entry of A, a state so large that A y overflows.
+    // entry of A, a state so large that A y overflows, an infinite state.
     const double h = 0.5;
     const Vec t{0, 0.5, 1.0, 1.5};
     struct Case {
@@ -107,6 +107,10 @@ TEST(Fast, EulerStepKeptWhereLeavingItOutWouldChangeTheResult)
         {"NaN A", {-1, 0.5, std::numeric_limits<double>::quiet_NaN(), -1}, {1, 1},
          {1, 1, 1, 1}, {1, 2}},
         {"A y overflows", {-1, 1e300, 1e300, -1}, {1, 1}, {1, 1, 1, 1}, {1e300, 1e300}},
+        // A so small that the bound on y would be past DBL_MAX: a state
+        // that became infinite must still take the step (0 * inf is NaN).
+        {"tiny A, infinite state", {-1e-301, 2e-301, 3e-301, 1e-301}, {1e-301, 1e-301},
+         {1, 1, 1, 1}, {inf, 1}},
         {"finite throughout", {-1, 0.5, 0.25, -1}, {1, 1}, {1, -2, 3, 1}, {1, 2}},
     };
     const Vec Ad{0.5, 0.125, 0.0625, 0.5}, Bd{0.25, 0.5};
