@@ -45,12 +45,10 @@ LTISIM_INLINE void product_block(std::ptrdiff_t q, const double *M, std::ptrdiff
 {
     V acc[R];
     for_each<R>([&](auto r) { acc[r] = V::zero(); });
-    const double *column = M + q;
     for (int k = 0; k < count; ++k) {
-        const V c = V::set1(*coef);
+        const V c = V::set1(coef[k * coef_step]);
+        const double *column = M + k * stride + q;
         for_each<R>([&](auto r) { acc[r] = acc[r] + V::load(column + r * V::width) * c; });
-        column += stride;
-        coef += coef_step;
     }
     for_each<R>([&](auto r) { tail(q + r * V::width, acc[r]); });
 }
