@@ -59,9 +59,9 @@ test-octave-sanitize: deps
 	scripts/octave-sanitize $(BUILD)/octave-sanitize
 
 # libFuzzer with address and undefined-behaviour sanitizers, from the
-# committed corpus; new inputs go to $(BUILD)/fuzz/corpus-<module>, findings
-# to $(BUILD)/fuzz/. Merge new coverage into fuzz/corpus with
-#   $(BUILD)/fuzz/fuzz/<module>_fuzzer -merge=1 fuzz/corpus/<module> $(BUILD)/fuzz/corpus-<module>
+# committed corpus; new inputs go to $(BUILD)/fuzzers/corpus-<module>,
+# findings to $(BUILD)/fuzzers/. Merge new coverage into fuzz/corpus with
+#   $(BUILD)/fuzzers/fuzz/<module>_fuzzer -merge=1 fuzz/corpus/<module> $(BUILD)/fuzzers/corpus-<module>
 FUZZ_SECONDS ?= 60
 FUZZ_OPTIONS ?= -rss_limit_mb=4096 -malloc_limit_mb=3000 -timeout=30 -print_final_stats=1
 fuzz:
@@ -69,9 +69,9 @@ fuzz:
 	$(CMAKE) --preset fuzz >/dev/null
 	$(CMAKE) --build --preset fuzz -j $(JOBS)
 	@set -e; for m in lagsim odesim; do \
-	  mkdir -p $(BUILD)/fuzz/corpus-$$m; \
+	  mkdir -p $(BUILD)/fuzzers/corpus-$$m; \
 	  echo "== fuzzing $$m for $(FUZZ_SECONDS) s"; \
-	  (cd $(BUILD)/fuzz && fuzz/$${m}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
+	  (cd $(BUILD)/fuzzers && fuzz/$${m}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS) \
 	    corpus-$$m $(abspath fuzz/corpus)/$$m 2>&1 | grep -E "^(stat::|Done|==|SUMMARY)|ERROR|fault"); \
 	done
 
