@@ -98,11 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (r.outputs.size() > 1 && r.outputs[1])
         fault("a second output was created");
 
-    // The numbers. Short sweeps through the reference as the tests use it,
-    // long ones through its allocation-free twin.
-    const oref::System &s = valid->system;
-    const bool short_sweep = static_cast<long long>(s.L) * (s.n + 1) < 2000;
-    const Vec y = short_sweep ? oref::simulate(s, valid->foh) : oref::simulate_long(s, valid->foh);
+    // The numbers.
+    const Vec y = oref::simulate(valid->system, valid->foh);
     fuzzcall::expect_same("y", r.outputs[0].data(), y, r.outputs[0].numel());
     return 0;
 }

@@ -33,9 +33,8 @@ inline Vec matvec(const Vec &M, const Vec &x, int n)
 
 // P . Q for column-major n x n matrices, element (r, c) summed over l
 // ascending from +0.0.
-inline Vec matmul(const Vec &P, const Vec &Q, int n)
+inline void matmul_into(const Vec &P, const Vec &Q, int n, Vec &R)
 {
-    Vec R(n * n);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
             double s = 0.0;
@@ -43,6 +42,12 @@ inline Vec matmul(const Vec &P, const Vec &Q, int n)
                 s = s + P[r + l * n] * Q[l + c * n];
             R[r + c * n] = s;
         }
+}
+
+inline Vec matmul(const Vec &P, const Vec &Q, int n)
+{
+    Vec R(n * n);
+    matmul_into(P, Q, n, R);
     return R;
 }
 
@@ -129,13 +134,7 @@ inline Vec propagate_tabled(const Vec &A, const Vec &B, const Vec &Ad, const Vec
             Gj = Bd;
             continue;
         }
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c) {
-                double s = 0.0;
-                for (int l = 0; l < n; ++l)
-                    s = s + Fj[r + l * n] * Ad[l + c * n];
-                Fnext[r + c * n] = s;
-            }
+        matmul_into(Fj, Ad, n, Fnext);
         for (int r = 0; r < n; ++r) {
             double s = 0.0;
             for (int l = 0; l < n; ++l)

@@ -33,57 +33,10 @@ inline double dot_row(const Vec &M, int rows, int r, const Vec &v)
     return s;
 }
 
-// y (L x p, column-major) of the sweep, zoh when foh is false.
+// y (L x p, column-major) of the sweep, zoh when foh is false. The working
+// vectors are taken once, not at every step, so the fuzzers' long grids stay
+// cheap.
 inline Vec simulate(const System &s, bool foh)
-{
-    const int n = s.n, m = s.m, p = s.p, L = s.L;
-    auto input = [&](int i) {
-        Vec v(m);
-        for (int c = 0; c < m; ++c)
-            v[c] = s.u[i + c * L];
-        return v;
-    };
-    auto output = [&](Vec &y, int i, const Vec &x, const Vec &ui) {
-        for (int j = 0; j < p; ++j)
-            y[i + j * L] = dot_row(s.D, p, j, ui) + dot_row(s.C, p, j, x);
-    };
-
-    Vec y(static_cast<std::size_t>(L) * p);
-    Vec x = s.x0;
-    for (int i = 0; i + 1 < L; ++i) {
-        const double dt = s.t[i + 1] - s.t[i];
-        const Vec a = input(i);
-        const Vec b = foh ? input(i + 1) : a;
-        Vec mid(m);
-        for (int c = 0; c < m; ++c)
-            mid[c] = foh ? (a[c] + b[c]) / 2 : a[c];
-        Vec Ax(n), k1(n), k2(n), k3(n), k4(n), next(n);
-        for (int r = 0; r < n; ++r)
-            Ax[r] = dot_row(s.A, n, r, x);
-        // k1 = (B a + A x) dt
-        for (int r = 0; r < n; ++r)
-            k1[r] = (dot_row(s.B, n, r, a) + Ax[r]) * dt;
-        // k2 = (((A k1) / 2 + A x) + B mid) dt, and k3 alike from k2
-        for (int r = 0; r < n; ++r)
-            k2[r] = ((dot_row(s.A, n, r, k1) / 2 + Ax[r]) + dot_row(s.B, n, r, mid)) * dt;
-        for (int r = 0; r < n; ++r)
-            k3[r] = ((dot_row(s.A, n, r, k2) / 2 + Ax[r]) + dot_row(s.B, n, r, mid)) * dt;
-        // k4 = ((A k3 + A x) + B b) dt
-        for (int r = 0; r < n; ++r)
-            k4[r] = ((dot_row(s.A, n, r, k3) + Ax[r]) + dot_row(s.B, n, r, b)) * dt;
-        for (int r = 0; r < n; ++r)
-            next[r] = x[r] + (((k1[r] + 2 * k2[r]) + 2 * k3[r]) + k4[r]) / 6;
-        output(y, i, x, a);
-        x = next;
-    }
-    if (L >= 1)
-        output(y, L - 1, x, input(L - 1));
-    return y;
-}
-
-// simulate() with its working vectors taken once rather than at every step,
-// for the fuzzers' long grids: the same operations in the same order.
-inline Vec simulate_long(const System &s, bool foh)
 {
     const int n = s.n, m = s.m, p = s.p, L = s.L;
     Vec y(static_cast<std::size_t>(L) * p);
@@ -107,12 +60,15 @@ inline Vec simulate_long(const System &s, bool foh)
             mid[c] = foh ? (a[c] + b[c]) / 2 : a[c];
         for (int r = 0; r < n; ++r)
             Ax[r] = dot_row(s.A, n, r, x);
+        // k1 = (B a + A x) dt
         for (int r = 0; r < n; ++r)
             k1[r] = (dot_row(s.B, n, r, a) + Ax[r]) * dt;
+        // k2 = (((A k1) / 2 + A x) + B mid) dt, and k3 alike from k2
         for (int r = 0; r < n; ++r)
             k2[r] = ((dot_row(s.A, n, r, k1) / 2 + Ax[r]) + dot_row(s.B, n, r, mid)) * dt;
         for (int r = 0; r < n; ++r)
             k3[r] = ((dot_row(s.A, n, r, k2) / 2 + Ax[r]) + dot_row(s.B, n, r, mid)) * dt;
+        // k4 = ((A k3 + A x) + B b) dt
         for (int r = 0; r < n; ++r)
             k4[r] = ((dot_row(s.A, n, r, k3) + Ax[r]) + dot_row(s.B, n, r, b)) * dt;
         for (int r = 0; r < n; ++r)
