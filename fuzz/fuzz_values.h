@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_call.h"
+#include "tests/test_support.h"
 
 namespace fuzzgen {
 
@@ -24,29 +25,9 @@ using Vec = std::vector<double>;
 constexpr double tolerance = 1e-6;  // lagsim's merge tolerance
 constexpr int step_cap = 16777216;  // lagsim's whole base steps per interval, 2^24
 
-// splitmix64: the same numbers on every platform and compiler.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [lo, hi).
-    double uniform(double lo, double hi)
-    {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-    // Below n (n > 0).
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_;
-};
+// splitmix64, the tests' generator: the same numbers on every platform and
+// compiler.
+using Rng = testsupport::Random;
 
 // What a decoder draws from: the bytes for decisions, the generator (seeded
 // by two of them) for bulk values.
@@ -168,6 +149,15 @@ inline Array shaped(Source &s, std::size_t rows, std::size_t cols)
     default:
         return simhost::matrix(rows, cols);
     }
+}
+
+// An n x n matrix of the shapes above, filled to a scale that keeps its
+// products finite most of the time.
+inline Array square_matrix(Source &s, int n)
+{
+    Array a = shaped(s, n, n);
+    fill_square(s, a.data(), n, square_scale(s, n));
+    return a;
 }
 
 // An argument that lagsim reads as n values: a column or a row (now and then
@@ -314,6 +304,36 @@ inline Vec times(Source &s, int N, double h, int cap, bool near_zero = false)
         break;
     }
     return t;
+}
+
+// ---- The layout of the first byte -------------------------------------------
+
+// A call: its arguments and the number of outputs requested.
+struct Call {
+    std::vector<Array> args;
+    int nlhs = 1;
+};
+
+// The first byte, as both targets read it: below 20 the earlier format, on
+// the instruction set the byte picks; from 20 on, the next byte picks the
+// set, then below 40 a call with one defect, and from 40 on a valid call
+// that valid(s, mode) makes, its number of outputs drawn first.
+template <class OldFormat, class Defect, class Valid, std::size_t K>
+Call decode(Bytes &in, OldFormat old_format, Defect defect, const int (&outputs)[K], Valid valid)
+{
+    const unsigned mode = in.byte();
+    if (mode < 20) {
+        fuzzcall::use_isa(mode);
+        return old_format(in);
+    }
+    fuzzcall::use_isa(in.byte());
+    Source s(in);
+    if (mode < 40)
+        return defect(s);
+    const int nlhs = s.one_of(outputs);
+    Call c = valid(s, mode);
+    c.nlhs = nlhs;
+    return c;
 }
 
 }  // namespace fuzzgen

@@ -37,10 +37,7 @@ using fuzzgen::Source;
 using fuzzgen::Vec;
 using simhost::Array;
 
-struct Call {
-    std::vector<Array> args;
-    int nlhs = 1;
-};
+using fuzzgen::Call;
 
 // ---- The earlier format ----------------------------------------------------
 
@@ -196,13 +193,6 @@ inline Array first_of(Source &s, double value)
     return a;
 }
 
-inline Array square(Source &s, int n)
-{
-    Array a = fuzzgen::shaped(s, n, n);
-    fuzzgen::fill_square(s, a.data(), n, fuzzgen::square_scale(s, n));
-    return a;
-}
-
 inline Array vector(Source &s, int n, double scale)
 {
     Array a = fuzzgen::lag_vector(s, n);
@@ -330,9 +320,9 @@ inline Call delayed(Source &s, const Size &z)
     if (tau > 0.0 && tau <= DBL_MAX && s.pick(4) == 3)
         near_shifted_times(s, t, tau);
     Call c;
-    c.args.push_back(square(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
-    c.args.push_back(square(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
     c.args.push_back(first_of(s, h));
     c.args.push_back(inputs(s, random_values(s, static_cast<int>(t.size()), 2.0)));
@@ -350,9 +340,9 @@ inline Call recurrence(Source &s, const Size &z)
     static constexpr unsigned extras[] = {0, 0, 0, 0, 0, 1, 2, 4, 5};
     const unsigned extra = s.one_of(extras);
     Call c;
-    c.args.push_back(square(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
-    c.args.push_back(square(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
     c.args.push_back(samples(s, random_values(s, z.N, 2.0)));
     c.args.push_back(vector(s, z.n, 1.0));
@@ -393,9 +383,9 @@ inline Call near_cap(Source &s)
     // n of 0 or 1: each step of the chain is one product of n x n matrices.
     Size z{static_cast<int>(s.pick(2)), static_cast<int>(t.size()), 0};
     Call c;
-    c.args.push_back(square(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
-    c.args.push_back(square(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
     c.args.push_back(simhost::scalar(h));
     c.args.push_back(inputs(s, random_values(s, z.N, 1.0)));
@@ -456,9 +446,9 @@ inline Call large_n(Source &s)
     while (static_cast<int>(t.size()) < N)
         t.push_back(t.back() + 0.25 * s.pick(4));
     Call c;
-    c.args.push_back(square(s, n));
+    c.args.push_back(fuzzgen::square_matrix(s, n));
     c.args.push_back(vector(s, n, 1.0));
-    c.args.push_back(square(s, n));
+    c.args.push_back(fuzzgen::square_matrix(s, n));
     c.args.push_back(vector(s, n, 1.0));
     c.args.push_back(simhost::scalar(h));
     c.args.push_back(inputs(s, random_values(s, N, 1.0)));
@@ -571,20 +561,10 @@ inline Call defect(Source &s)
 
 inline Call decode(Bytes &in)
 {
-    const unsigned mode = in.byte();
-    if (mode < 20) {
-        fuzzcall::use_isa(mode);
-        return old_format(in);
-    }
-    fuzzcall::use_isa(in.byte());
-    Source s(in);
-    if (mode < 40)
-        return defect(s);
     static constexpr int outputs[] = {1, 1, 1, 2, 2, 2, 0, 1};
-    const int nlhs = s.one_of(outputs);
-    Call c = mode < 200 ? delayed(s, size(s)) : mode < 240 ? recurrence(s, size(s)) : limits(s);
-    c.nlhs = nlhs;
-    return c;
+    return fuzzgen::decode(in, old_format, defect, outputs, [](Source &s, unsigned mode) {
+        return mode < 200 ? delayed(s, size(s)) : mode < 240 ? recurrence(s, size(s)) : limits(s);
+    });
 }
 
 }  // namespace lagcalls

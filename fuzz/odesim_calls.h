@@ -32,10 +32,7 @@ using fuzzgen::Source;
 using fuzzgen::Vec;
 using simhost::Array;
 
-struct Call {
-    std::vector<Array> args;
-    int nlhs = 1;
-};
+using fuzzgen::Call;
 
 // ---- The earlier format ----------------------------------------------------
 
@@ -107,13 +104,6 @@ inline Array filled(Source &s, std::size_t rows, std::size_t cols, double scale)
     return a;
 }
 
-inline Array state_matrix(Source &s, int n)
-{
-    Array a = fuzzgen::shaped(s, n, n);
-    fuzzgen::fill_square(s, a.data(), n, fuzzgen::square_scale(s, n));
-    return a;
-}
-
 // L sample times as a column: the grids of fuzz_values.h for a step dt, and
 // now and then a time out of order (a step back), a repeated one, or a
 // non-finite one.
@@ -169,7 +159,7 @@ inline Call valid(Source &s, const Size &z)
     const unsigned form = s.pick(8);
     Array how = form >= 3 ? method(s) : Array();
     Call c;
-    c.args.push_back(state_matrix(s, z.n));
+    c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(filled(s, z.n, z.m, 1.0));
     c.args.push_back(filled(s, z.p, z.n, 1.0));
     c.args.push_back(filled(s, z.p, z.m, 1.0));
@@ -245,20 +235,9 @@ inline Call defect(Source &s)
 
 inline Call decode(Bytes &in)
 {
-    const unsigned mode = in.byte();
-    if (mode < 20) {
-        fuzzcall::use_isa(mode);
-        return old_format(in);
-    }
-    fuzzcall::use_isa(in.byte());
-    Source s(in);
-    if (mode < 40)
-        return defect(s);
     static constexpr int outputs[] = {1, 1, 1, 1, 0, 2, 1, 1};
-    const int nlhs = s.one_of(outputs);
-    Call c = valid(s, size(s));
-    c.nlhs = nlhs;
-    return c;
+    return fuzzgen::decode(in, old_format, defect, outputs,
+                           [](Source &s, unsigned) { return valid(s, size(s)); });
 }
 
 }  // namespace odecalls
