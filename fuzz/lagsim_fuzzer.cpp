@@ -233,8 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         recurrence = recurrence_view(args);
         if (delayed)
             j = judge(*delayed);
-        else if (recurrence)
+        else if (recurrence && call.nlhs <= 1)
             j.verdict = Verdict::accept;
+        else if (recurrence)
+            j = {Verdict::refuse, "two outputs of the recurrence, which gives one"};
         if (j.verdict != Verdict::refuse && j.chain_work > max_chain_work)
             return 0;
     }

@@ -4,8 +4,11 @@
 #include <cfloat>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 
 namespace hostcheck {
 
@@ -26,6 +29,60 @@ bool fail(const Context &c, const char *kind, const char *format, ...)
 void raise(const char *identifier, const char *message)
 {
     mexErrMsgIdAndTxt(identifier, "%s", message);
+}
+
+void warn(const Context &c, const char *kind, const char *format, ...)
+{
+    char message[768];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    char identifier[64];
+    std::snprintf(identifier, sizeof identifier, "%s:%s", c.module, kind);
+    mexWarnMsgIdAndTxt(identifier, "%s", message);
+}
+
+namespace {
+
+// The host's failure comes first, then ours: a host may report it by
+// throwing (GNU Octave and the standalone host do), or by a null pointer.
+// Our error is raised outside the handler, once the host's is done with.
+void out_of_memory(const Context &c, std::size_t bytes, const char *what)
+{
+    fail(c, "memory", "the host could not provide %llu bytes for %s", static_cast<unsigned long long>(bytes),
+         what);
+}
+
+}  // namespace
+
+void *take(const Context &c, std::size_t bytes, const char *what)
+{
+    void *block = nullptr;
+    try {
+        block = mxCalloc(bytes, 1);
+    } catch (const std::exception &) {
+        block = nullptr;
+    }
+    if (block == nullptr)
+        out_of_memory(c, bytes, what);
+    return block;  // null only where a host's error call returns
+}
+
+mxArray *create_unfilled(const Context &c, std::size_t rows, std::size_t cols, const char *what)
+{
+    mxArray *array = nullptr;
+    try {
+        array = mxCreateUninitNumericMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols),
+                                            mxDOUBLE_CLASS, mxREAL);
+    } catch (const std::exception &) {
+        array = nullptr;
+    }
+    if (array == nullptr) {
+        const double bytes = static_cast<double>(rows) * static_cast<double>(cols) * sizeof(double);
+        out_of_memory(c, bytes < 1.8e19 ? static_cast<std::size_t>(bytes) : SIZE_MAX, what);
+    }
+    return array;  // null only where a host's error call returns
 }
 
 void describe(const mxArray *array, char *text, std::size_t size)
@@ -92,14 +149,24 @@ void number(double value, char *text, std::size_t size)
     // libraries write a NaN whose sign bit is set as "-nan", "nan" or
     // "-nan(ind)", and x86-64 arithmetic makes its NaNs with that bit set.
     if (value != value || value > DBL_MAX || value < -DBL_MAX) {
-        std::snprintf(text, size, "%s", value != value ? "nan" : value > 0.0 ? "inf" : "-inf");
+        std::snprintf(text, size, "%s", value != value ? "NaN" : value > 0.0 ? "Inf" : "-Inf");
         return;
     }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, size, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value)
-            return;
+    char scientific[32];
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+        if (std::strtod(scientific, nullptr) == value)
+            break;
     }
+    if (digits == 17)
+        std::snprintf(scientific, sizeof scientific, "%.16e", value);
+    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+    if (exponent >= -5 && exponent < 17)
+        std::snprintf(text, size, "%.*f", digits - 1 - exponent > 0 ? digits - 1 - exponent : 0,
+                      value);
+    else
+        std::snprintf(text, size, "%s", scientific);
 }
 
 }  // namespace hostcheck

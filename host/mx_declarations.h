@@ -48,10 +48,12 @@ std::size_t mxGetN(const mxArray *array);
 double *mxGetPr(const mxArray *array);
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
                               mxComplexity flag);
+mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag);
 void *mxCalloc(std::size_t n, std::size_t size);
 void mxFree(void *ptr);
 void mexErrMsgTxt(const char *message);
 void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...);
+void mexWarnMsgIdAndTxt(const char *identifier, const char *format, ...);
 int mexPrintf(const char *format, ...);
 
 // Queries the entry points use to check their arguments before reading them.

@@ -190,6 +190,15 @@ struct ScopeAccess {
             std::erase(s.created_, slots[i]);
     }
 
+    // Outside any Scope a warning goes to standard error, as a host shows it.
+    static void warn(const char *identifier, std::string message)
+    {
+        if (Scope *s = innermost)
+            s->warnings_.push_back({identifier, std::move(message)});
+        else
+            std::fprintf(stderr, "warning: %s\n", message.c_str());
+    }
+
     static void print(const char *text)
     {
         if (Scope *s = innermost)
@@ -287,6 +296,7 @@ CallResult call(MexFunction entry, int nlhs, const std::vector<Array> &args)
     for (std::size_t i = 0; i < args.size(); ++i)
         r.modified_arguments |= !same_data(args[i].get(), snapshot[i].get());
     r.printed = scope.printed();
+    r.warnings = scope.warnings();
     r.unfreed = scope.live();
     r.bad_frees = scope.bad_frees();
     return r;
@@ -335,6 +345,19 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
     return a;
 }
 
+mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag)
+{
+    mxArray *a = simhost::create(class_id, {m, n}, flag, false, 0);
+    ScopeAccess::created(a);
+    // A real host leaves the data as it finds it; here every double is a
+    // NaN of its own payload, so that an element the caller failed to write
+    // shows in any comparison of the results.
+    if (class_id == mxDOUBLE_CLASS)
+        for (std::size_t i = 0; i < a->stored; ++i)
+            std::memcpy(a->real.get() + i * sizeof(double), &simhost::unwritten, sizeof(double));
+    return a;
+}
+
 void *mxCalloc(std::size_t n, std::size_t size) { return ScopeAccess::take(n, size); }
 void mxFree(void *ptr) { ScopeAccess::give_back(ptr); }
 
@@ -347,6 +370,15 @@ void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
     const std::string text = simhost::formatted(format, args);
     va_end(args);
     throw simhost::Error(text, identifier);
+}
+
+void mexWarnMsgIdAndTxt(const char *identifier, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = simhost::formatted(format, args);
+    va_end(args);
+    ScopeAccess::warn(identifier, std::move(text));
 }
 
 int mexPrintf(const char *format, ...)

@@ -7,12 +7,15 @@
 //   - arrays with a class, a complexity, a sparsity and real dimensions; the
 //     data block of each array is allocated at its exact size, so that a
 //     sanitizer sees any read or write past it;
+//   - arrays made by mxCreateUninitNumericMatrix filled with the NaN
+//     `unwritten`, so that an element the caller failed to write shows;
 //   - mxCalloc memory, zero-filled and tracked per Scope: what a routine did
 //     not free is reclaimed when the Scope ends, and counted so that a test
 //     can see a routine that should have freed its scratch and did not;
 //   - mexErrMsgTxt and mexErrMsgIdAndTxt ending the call, by throwing
 //     simhost::Error (with the identifier, if any);
-//   - mexPrintf output, captured in the Scope;
+//   - mexPrintf output and mexWarnMsgIdAndTxt warnings, captured in the
+//     Scope;
 //   - interrupts: a long call asks the host every few milliseconds whether
 //     the user interrupted (ltisim::host::check_interrupt); here the
 //     embedding program answers, through the function it sets with
@@ -35,6 +38,10 @@
 #include "host/mex_api.h"
 
 namespace simhost {
+
+// The bits of every double of an array from mxCreateUninitNumericMatrix
+// until its creator writes it: a quiet NaN with a payload of its own.
+inline constexpr unsigned long long unwritten = 0x7FF8DEADDEADDEADull;
 
 // Raised by mexErrMsgTxt and mexErrMsgIdAndTxt, and by the host itself when
 // memory cannot be had.
@@ -107,6 +114,13 @@ Array scalar(double value);
 Array make(mxClassID class_id, std::vector<std::size_t> dims, mxComplexity complexity = mxREAL,
            bool sparse = false, std::size_t nonzeros = 0);
 
+// A warning a call gave through mexWarnMsgIdAndTxt.
+struct Warning {
+    std::string identifier;
+    std::string message;
+    bool operator==(const Warning &) const = default;
+};
+
 // Tracks the host memory of everything that runs while it is the innermost
 // live Scope on its thread. Ending it reclaims what is left, as the host
 // does when a call ends.
@@ -121,6 +135,7 @@ public:
     std::size_t live() const { return blocks_.size(); }    // of those, not yet freed
     std::size_t bad_frees() const { return bad_frees_; }   // mxFree of foreign memory
     const std::string &printed() const { return printed_; }
+    const std::vector<Warning> &warnings() const { return warnings_; }
 
 private:
     friend struct ScopeAccess;
@@ -134,6 +149,7 @@ private:
     std::size_t taken_ = 0;
     std::size_t bad_frees_ = 0;
     std::string printed_;
+    std::vector<Warning> warnings_;
 };
 
 // What one call of a module's mexFunction did.
@@ -144,6 +160,7 @@ struct CallResult {
     bool interrupted = false;    // ended by the interrupt check
     std::vector<Array> outputs;  // one per output slot provided; empty where not stored
     std::string printed;         // what mexPrintf wrote
+    std::vector<Warning> warnings;  // in the order given
     std::size_t unfreed = 0;     // mxCalloc blocks left for the host to reclaim
     std::size_t bad_frees = 0;   // mxFree of memory the call did not obtain
     bool stored_beyond_slots = false;  // wrote an output slot the host did not provide

@@ -7,11 +7,13 @@
 // gives exactly the results of the unchecked algorithm.
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "common/layout.h"
+#include "common/pace.h"
 #include "host/checks.h"
 #include "lagsim/library.h"
 #include "lagsim/plan.h"
@@ -22,6 +24,7 @@ namespace {
 
 using hostcheck::Context;
 using hostcheck::fail;
+using hostcheck::Number;
 
 // Largest order whose n x n matrices the kernel can index in int.
 constexpr int max_states = 46340;
@@ -117,25 +120,121 @@ bool samples(const Arg &a, int *N)
                 INT_MAX / 2);
 }
 
+// Samples checked between two charges of the pacing.
+constexpr int pace_block = 4096;
+
 bool sample_times(const Arg &t, int N)
 {
     const double *v = t.data();
-    char now[32], before[32];
-    for (int i = 0; i < N; ++i) {
-        const bool finite = v[i] >= -DBL_MAX && v[i] <= DBL_MAX;
-        if (finite && (i == 0 || v[i] >= v[i - 1]))
-            continue;
-        hostcheck::number(v[i], now, sizeof now);
-        if (!finite)
-            return fail(*t.c, "value", "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
-                        t.position, t.name, t.name, i + 1, now);
-        hostcheck::number(v[i - 1], before, sizeof before);
-        return fail(*t.c, "value", "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
-                    "%s(%d) = %s",
-                    t.position, t.name, t.name, i + 1, now, t.name, i, before);
+    ltisim::Pace<> pace;
+    for (int start = 0; start < N; start += pace_block) {
+        pace.charge(4 * pace_block);  // a load, two tests and a compare a sample
+        const int end = N - start > pace_block ? start + pace_block : N;
+        for (int i = start; i < end; ++i) {
+            const bool finite = v[i] >= -DBL_MAX && v[i] <= DBL_MAX;
+            if (finite && (i == 0 || v[i] >= v[i - 1]))
+                continue;
+            if (!finite)
+                return fail(*t.c, "value", "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
+                            t.position, t.name, t.name, i + 1, Number(v[i]).text);
+            return fail(*t.c, "value",
+                        "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
+                        "%s(%d) = %s",
+                        t.position, t.name, t.name, i + 1, Number(v[i]).text, t.name, i,
+                        Number(v[i - 1]).text);
+        }
     }
     return true;
 }
+
+// dst[0..count) <- src[0..count), or zeros without a source; paced.
+void copy_paced(double *dst, const double *src, long long count)
+{
+    ltisim::Pace<> pace;
+    for (long long start = 0; start < count; start += pace_block) {
+        pace.charge(pace_block);
+        const long long end = count - start > pace_block ? start + pace_block : count;
+        for (long long i = start; i < end; ++i)
+            dst[i] = src != nullptr ? src[i] : 0.0;
+    }
+}
+void zero_paced(double *dst, long long count) { copy_paced(dst, nullptr, count); }
+
+// ---- Warnings: calls that run, but probably not as meant -------------------
+// Each kind at most once per call; each can be silenced by its identifier.
+
+// "h is 1 x 3, only h(1) = 0.025 is used" into text, for a scalar argument
+// given several values; nothing for one value.
+void several_values(const Arg &a, char *text, std::size_t size)
+{
+    if (a.numel() > 1)
+        std::snprintf(text, size, "%s is %d x %d, only %s(1) = %s is used", a.name, a.rows, a.cols,
+                      a.name, Number(a.data()[0]).text);
+    else
+        text[0] = '\0';
+}
+
+void warn_several_values(const Context &c, const Arg &h, const Arg &tau)
+{
+    char first[160], second[160];
+    several_values(h, first, sizeof first);
+    several_values(tau, second, sizeof second);
+    if (*first == '\0' && *second == '\0')
+        return;
+    hostcheck::warn(c, "nonScalar",
+                    "%s%s%s: one call takes one base step and one delay; for several values call "
+                    "lagsim once for each",
+                    first, *first != '\0' && *second != '\0' ? "; " : "", second);
+}
+
+// A sample argument with several rows and several columns: how it was read.
+void matrix_samples(const Arg &a, int N, bool counts, char *text, std::size_t size)
+{
+    if (a.rows <= 1 || a.cols <= 1)
+        text[0] = '\0';
+    else if (counts)  // it gives N: its first column
+        std::snprintf(text, size, "%s is %d x %d, its first column is read as N = %d samples", a.name,
+                      a.rows, a.cols, N);
+    else  // N comes from t: the first N values in column order
+        std::snprintf(text, size, "%s is %d x %d, its first %d values in column order are read as the "
+                      "N = %d samples",
+                      a.name, a.rows, a.cols, N, N);
+}
+
+// t and u of the delayed form (counts: t), or u alone (t null) of the
+// recurrence.
+void warn_matrix_samples(const Context &c, const Arg *t, const Arg &u, int N)
+{
+    char first[160] = "", second[160];
+    if (t != nullptr)
+        matrix_samples(*t, N, true, first, sizeof first);
+    matrix_samples(u, N, t == nullptr, second, sizeof second);
+    if (*first == '\0' && *second == '\0')
+        return;
+    hostcheck::warn(c, "matrixSamples", "%s%s%s: give the samples as a row or a column", first,
+                    *first != '\0' && *second != '\0' ? "; " : "", second);
+}
+
+// An interval that dt / h puts just short of a whole number of base steps:
+// it gets one step fewer and an Euler step of nearly h, an error of order
+// h^2 where the caller surely meant none.
+void warn_short_by_rounding(const Context &c, const Steps &s, double h, bool merged)
+{
+    if (s.short_by_rounding < 0)
+        return;
+    const double dt = s.short_to - s.short_from;
+    const Split sp = split(dt, h);
+    hostcheck::warn(c, "stepRounding",
+                    "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
+                    "Euler step of %s, where the rounding of the times took one whole step away; "
+                    "[h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that divides every "
+                    "interval",
+                    Number(s.short_from).text, Number(s.short_to).text,
+                    merged ? " (of the sample times merged with the shifted times t - tau)" : "",
+                    Number(dt).text, sp.steps, Number(h).text, Number(sp.rem).text);
+}
+
+// ---- The plan of a nine-argument call --------------------------------------
 
 // The plan of a nine-argument call: the grid the propagation runs on, with
 // the input held on each of its intervals and, with a delay, the merged
@@ -158,23 +257,29 @@ void place(ltisim::Layout &l, Plan &p, int N, int first, bool delayed)
 }
 
 // Plans the grid: the sample times, or with a delay the sample times merged
-// with the shifted output times.
+// with the shifted output times. Intervals a rounding short of a whole
+// number of steps are watched for: within 2^-46 (64 units in the last place
+// of a double) of the largest time.
 void plan_call(Plan &p, const double *t, const double *u, int N, double h, double tau,
                int first)
 {
+    StepPlanner planner(p.steps, h);
+    if (N > 0)
+        planner.watch_rounding(std::ldexp(std::fmax(std::fabs(t[0]), std::fabs(t[N - 1])), -46));
     if (tau == 0.0) {
-        plan_grid(p.steps, t, N, h);
+        for (int i = 0; i + 1 < N; ++i)
+            planner.add(t[i], t[i + 1]);
+        planner.finish();
         p.held = u;
         return;
     }
-    StepPlanner planner(p.steps, h);
     Merge merge(t, u, tau, N, first);
     Merge::Point point;
     double before = 0.0;
     int j = 0;
     while (merge.next(point)) {
         if (j > 0)
-            planner.add(point.time - before);
+            planner.add(before, point.time);
         p.merged_held[j] = point.held;
         if (point.picked)
             p.pick[p.picks++] = j;
@@ -189,58 +294,106 @@ void plan_call(Plan &p, const double *t, const double *u, int N, double h, doubl
 // whole base steps.
 bool step_counts(const Steps &s, double h, const Arg &h_arg)
 {
-    char hs[32], span[32];
     if (s.refused < 0 && s.kmax <= max_steps)
         return true;
     const double dt = s.refused >= 0 ? s.refused_dt : s.longest;
-    hostcheck::number(h, hs, sizeof hs);
     if (dt < 0.0) {
         // Only a merged grid steps back: where sample times lie closer
         // together than the merge tolerance. A step back shorter than h is
         // a short backward Euler step; one of h or more has no whole-step
         // count.
-        hostcheck::number(-dt, span, sizeof span);
         return fail(*h_arg.c, "steps",
                     "argument %d (%s) = %s is too small for this delay: sample times closer "
-                    "together than the merge tolerance %g make the merged grid step back by %s, "
+                    "together than the merge tolerance %s make the merged grid step back by %s, "
                     "and a step back must be shorter than h",
-                    h_arg.position, h_arg.name, hs, merge_tolerance, span);
+                    h_arg.position, h_arg.name, Number(h).text, Number(merge_tolerance).text,
+                    Number(-dt).text);
     }
-    hostcheck::number(dt, span, sizeof span);
     return fail(*h_arg.c, "steps",
-                "argument %d (%s) = %s is too small: an interval of %s needs %.17g whole "
+                "argument %d (%s) = %s is too small: an interval of %s needs %s whole "
                 "base steps, at most %d",
-                h_arg.position, h_arg.name, hs, span, dt / h, max_steps);
+                h_arg.position, h_arg.name, Number(h).text, Number(dt).text, Number(dt / h).text,
+                max_steps);
 }
 
-// The call's working memory, the plan block (at most max_work_bytes, checked
-// before it was taken) and the run block together; the run block's size is
-// SIZE_MAX when it does not even fit size_t.
-bool working_memory(const Context &c, std::size_t plan_bytes, std::size_t run_bytes,
-                    const Steps &s, int n)
+// ---- Memory ----------------------------------------------------------------
+// A call's working memory is its plan (the grid: bytes per sample) and its
+// run (a table entry of n x n + n doubles per distinct whole-step count,
+// buffers, scratch). Both are bounded before either is taken: the plan with
+// the least run any grid needs, one table entry; the run once the plan
+// knows its counts.
+
+// Bytes of the run for the tables of `s` and the propagation's scratch.
+std::size_t run_bytes(const Steps &s, int n, bool delayed, Tables *tables, PropagationWork *work)
 {
-    if (run_bytes <= max_work_bytes - plan_bytes)
-        return true;
-    const double entry = (static_cast<double>(n) * n + n) * sizeof(double);
-    const double tables = s.distinct * entry;
-    const double run = run_bytes == SIZE_MAX ? tables : static_cast<double>(run_bytes);
-    return fail(c, "memory", "the call needs %.17g bytes of working memory, at most %llu: the tables for %d "
-                "distinct whole-step counts of the grid (from %d to %d) and %d states take "
-                "%.17g bytes",
-                static_cast<double>(plan_bytes) + run, max_work_bytes, s.distinct,
-                s.distinct > 0 ? s.counts[0] : 0, s.kmax, n, tables);
+    Tables t;
+    PropagationWork w;
+    return ltisim::measure([&](ltisim::Layout &l) {
+        place(l, tables != nullptr ? *tables : t, s, n);
+        place(l, work != nullptr ? *work : w, n, delayed);
+    });
 }
 
-// An output array, zero-filled. It goes into its slot only once the call
-// has run to the end (Outputs::store), so that a call interrupted on the way
-// leaves no output behind: the host reclaims what it did not receive.
+bool fits(std::size_t plan, std::size_t run)
+{
+    return plan <= max_work_bytes && run <= max_work_bytes - plan;
+}
+
+// Before the plan: the plan itself and one table entry.
+bool memory_before_plan(const Context &c, const Arg &t, const Arg &A, std::size_t plan, int N, int n,
+                        bool delayed)
+{
+    Steps least;
+    int zero = 0;
+    least.counts = &zero;
+    least.distinct = N > 1 ? 1 : 0;
+    const std::size_t run = run_bytes(least, n, delayed, nullptr, nullptr);
+    if (fits(plan, run))
+        return true;
+    // Name what is too large: the samples when the plan outweighs the run.
+    const double total = static_cast<double>(plan) + static_cast<double>(run);
+    if (plan >= run)
+        return fail(c, "memory",
+                    "argument %d (%s) holds too many samples for one call: N = %d samples%s need "
+                    "%s bytes of working memory, at most %llu; simulate the grid in shorter "
+                    "pieces",
+                    t.position, t.name, N, delayed ? " with a delay" : "", Number(total).text,
+                    max_work_bytes);
+    return fail(c, "memory",
+                "argument %d (%s) has too many states for one call: with n = %d states a table "
+                "entry and the working vectors need %s bytes of working memory, at most %llu",
+                A.position, A.name, n, Number(total).text, max_work_bytes);
+}
+
+// After the plan: the tables for the counts that occur.
+bool memory_after_plan(const Context &c, std::size_t plan, std::size_t run, const Steps &s, int n,
+                       double h)
+{
+    if (fits(plan, run))
+        return true;
+    const double total = static_cast<double>(plan) + static_cast<double>(run);
+    return fail(c, "memory",
+                "the grid's intervals take %d distinct whole-step counts of h = %s (from %d to "
+                "%d), whose tables for n = %d states make the call need %s bytes of working "
+                "memory, at most %llu; a base step that splits the intervals into fewer distinct "
+                "counts needs fewer (lagstep finds one for most grids)",
+                s.distinct, Number(h).text, s.distinct > 0 ? s.counts[0] : 0, s.kmax, n,
+                Number(total).text, max_work_bytes);
+}
+
+// The output arrays, every element of which the call writes. They go into
+// their slots only once the call has run to the end (Outputs::store), so
+// that a call interrupted on the way leaves no output behind: the host
+// reclaims what it did not receive.
 struct Outputs {
     mxArray *array[2] = {nullptr, nullptr};
-    double *create(int slot, int rows, int cols)
+    bool failed = false;  // only where a host's error call returns
+    double *create(const Context &c, int slot, int rows, int cols, const char *what)
     {
-        const mwSize dims[2] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols)};
-        array[slot] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
-        return mxGetPr(array[slot]);
+        array[slot] = hostcheck::create_unfilled(c, static_cast<std::size_t>(rows),
+                                                 static_cast<std::size_t>(cols), what);
+        failed = failed || array[slot] == nullptr;
+        return array[slot] != nullptr ? mxGetPr(array[slot]) : nullptr;
     }
     void store(mxArray *plhs[]) const
     {
@@ -284,66 +437,76 @@ void delayed(const Context &c, int nlhs, mxArray *plhs[], const mxArray *prhs[])
         }
     }
 
-    char text[32], more[32];
     if (!(hv > 0.0 && hv <= DBL_MAX)) {
-        hostcheck::number(hv, text, sizeof text);
         fail(c, "value", "argument %d (%s) must be a positive finite base step: %s given", h.position, h.name,
-             text);
+             Number(hv).text);
         return;
     }
     if (!sample_times(t, N))
         return;
     if (delay < 0.0) {
-        hostcheck::number(delay, text, sizeof text);
-        fail(c, "value", "argument %d (%s) must not be negative: %s given", tau.position, tau.name, text);
+        fail(c, "value", "argument %d (%s) must not be negative: %s given", tau.position, tau.name,
+             Number(delay).text);
         return;
     }
     if (delay != 0.0 && times[0] - (times[first] - delay) > merge_tolerance) {
-        hostcheck::number(times[first] - delay, text, sizeof text);
-        hostcheck::number(times[0], more, sizeof more);
-        fail(c, "value", "argument %d (%s) must start no later than the first delayed time: %s(%d) - tau = "
-             "%s comes before %s(1) = %s",
-             t.position, t.name, t.name, first + 1, text, t.name, more);
+        // The state of the first delayed sample is the state at its shifted
+        // time, which the grid must reach from its start.
+        fail(c, "value",
+             "argument %d (%s) must start at or before %s(%d) - tau = %s (to within %s): sample "
+             "%d, the first at or after tau, reports the state at that time of the input's "
+             "axis; %s(1) = %s given",
+             t.position, t.name, t.name, first + 1, Number(times[first] - delay).text,
+             Number(merge_tolerance).text, first + 1, t.name, Number(times[0]).text);
         return;
     }
+    warn_several_values(c, h, tau);
+    warn_matrix_samples(c, &t, u, N);
 
-    // The plan: one pass over the grid, checked before anything runs.
+    // The plan: one pass over the grid, bounded before its block is taken
+    // and checked before anything runs.
     const bool with_delay = delay != 0.0;
     Plan plan;
     const auto lay_plan = [&](ltisim::Layout &l) { place(l, plan, N, first, with_delay); };
     const std::size_t plan_bytes = ltisim::measure(lay_plan);
-    if (plan_bytes > max_work_bytes) {
-        fail(c, "memory", "argument %d (%s) holds too many samples for one call: %d samples need %llu bytes "
-             "of working memory, at most %llu",
-             t.position, t.name, N, static_cast<unsigned long long>(plan_bytes),
-             max_work_bytes);
+    if (!memory_before_plan(c, t, A, plan_bytes, N, n, with_delay))
         return;
-    }
-    void *plan_block = mxCalloc(plan_bytes, 1);
+    void *plan_block = hostcheck::take(c, plan_bytes, "the plan of the grid");
+    if (plan_block == nullptr)
+        return;
     ltisim::carve(plan_block, lay_plan);
     plan_call(plan, times, input, N, hv, delay, first);
     if (!step_counts(plan.steps, hv, h))
         return;
+    warn_short_by_rounding(c, plan.steps, hv, with_delay);
 
     // With a delay only the states of the merged points that stand for an
     // output sample are kept, straight into X.
     Tables tables;
     PropagationWork work;
-    const auto lay_run = [&](ltisim::Layout &l) {
-        place(l, tables, plan.steps, n);
-        place(l, work, n, with_delay);
-    };
-    const std::size_t run_bytes = ltisim::measure(lay_run);
-    if (!working_memory(c, plan_bytes, run_bytes, plan.steps, n))
+    const std::size_t run = run_bytes(plan.steps, n, with_delay, &tables, &work);
+    if (!memory_after_plan(c, plan_bytes, run, plan.steps, n, hv))
         return;
 
-    // Checked: from here on nothing fails (but the user may interrupt).
+    // Checked: from here on nothing fails (but the user may interrupt, or
+    // the host run out of memory).
     Outputs outputs;
-    double *X = outputs.create(0, n, N);
-    double *U = nlhs >= 2 ? outputs.create(1, N, 1) : nullptr;
+    double *X = outputs.create(c, 0, n, N, "the output X");
+    double *U = nlhs >= 2 ? outputs.create(c, 1, N, 1, "the output U") : nullptr;
+    if (outputs.failed)
+        return;
     if (N > 0) {
-        void *run_block = mxCalloc(run_bytes, 1);
-        ltisim::carve(run_block, lay_run);
+        void *run_block = hostcheck::take(c, run, "the tables and working vectors");
+        if (run_block == nullptr)
+            return;
+        ltisim::carve(run_block, [&](ltisim::Layout &l) {
+            place(l, tables, plan.steps, n);
+            place(l, work, n, with_delay);
+        });
+        // The samples before the first delayed one have no state: zeros.
+        zero_paced(X, static_cast<long long>(first) * n);
+        if (U != nullptr)
+            zero_paced(U, first);
         const Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
         const ltisim::simd::Isa isa = ltisim::simd::choose();
         build_tables(plan.steps, plant, tables, isa);
@@ -351,17 +514,20 @@ void delayed(const Context &c, int nlhs, mxArray *plhs[], const mxArray *prhs[])
         if (!with_delay) {
             propagate(plan.steps, plant, tables, input, x0.data(), Trajectory{X}, work, isa);
             if (U != nullptr)
-                matcopy(U, input, N, 1);
+                copy_paced(U, input, N);
         } else {
             // Output sample first + i reports the state at its shifted time,
-            // merged point pick[i], and the input held there; earlier
-            // samples stay zero.
+            // merged point pick[i], and the input held there.
             const Trajectory out{X + static_cast<std::ptrdiff_t>(first) * n, plan.pick,
                                  plan.picks};
             propagate(plan.steps, plant, tables, plan.held, x0.data(), out, work, isa);
-            if (U != nullptr)
-                for (int i = 0; i < plan.picks; ++i)
+            if (U != nullptr) {
+                ltisim::Pace<> pace;
+                for (int i = 0; i < plan.picks; ++i) {
+                    pace.charge(1);
                     U[first + i] = plan.held[plan.pick[i]];
+                }
+            }
         }
     }
     outputs.store(plhs);
@@ -381,12 +547,15 @@ void recurrence(const Context &c, mxArray *plhs[], const mxArray *prhs[])
     if (!states(A1) || !vector(B1, n) || !square(A2, n, "A1") || !vector(B2, n) ||
         !samples(u, &N) || !vector(x0, n))
         return;
+    warn_matrix_samples(c, nullptr, u, N);
 
     Outputs outputs;
-    double *X = outputs.create(0, n, N);
+    double *X = outputs.create(c, 0, n, N, "the output X");
     RecurrenceWork work;
     const auto lay = [&](ltisim::Layout &l) { place(l, work, n); };
-    void *block = mxCalloc(ltisim::measure(lay), 1);
+    void *block = hostcheck::take(c, ltisim::measure(lay), "the working vectors");
+    if (outputs.failed || block == nullptr)
+        return;
     ltisim::carve(block, lay);
     // Column i is the state after the first stage of sample i; the second
     // stage, driven by the same sample, carries it on to the next.
@@ -425,7 +594,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         std::snprintf(prefix, sizeof prefix,
                       "%d arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): ",
                       nrhs);
-    recurrence(Context{"lagsim", prefix}, plhs, prhs);
+    const Context six{"lagsim", prefix};
+    if (nlhs > 1) {
+        fail(six, "outputs", "it gives one output, X: %d requested", nlhs);
+        return;
+    }
+    if (nrhs != 6)
+        hostcheck::warn(nine, "argumentCount",
+                        "%d arguments given: read as the recurrence X = lagsim (A1, B1, A2, B2, u, "
+                        "x0), arguments 7 and later ignored; the delayed form takes 9 arguments "
+                        "(A, B, Ad, Bd, h, u, t, tau, x0)",
+                        nrhs);
+    recurrence(six, plhs, prhs);
 }
 
 }  // namespace lagsim

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/pace.h"
 #include "common/padded.h"
 #include "lagsim/plan.h"
 
@@ -59,10 +60,15 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
     // The largest |u| and whether every u is finite, in one pass that a
     // compiler can vectorise: a NaN or an infinity makes `worst` infinite.
     double worst = 0.0;
-    for (int i = 0; i < intervals; ++i) {
-        const double a = std::fabs(u[i]);
-        Umax = a > Umax ? a : Umax;
-        worst = (a <= DBL_MAX) ? worst : HUGE_VAL;
+    ltisim::Pace<> pace;
+    for (int start = 0; start < intervals; start += 4096) {
+        pace.charge(4096);
+        const int end = intervals - start > 4096 ? start + 4096 : intervals;
+        for (int i = start; i < end; ++i) {
+            const double a = std::fabs(u[i]);
+            Umax = a > Umax ? a : Umax;
+            worst = (a <= DBL_MAX) ? worst : HUGE_VAL;
+        }
     }
     if (!all_finite || worst != 0.0 || !(R <= bound && Bmax * Umax <= bound))
         return;

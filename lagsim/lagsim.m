@@ -7,56 +7,76 @@
 %   X = lagsim (A1, B1, A2, B2, u, x0)
 %
 % Delayed-input form (nine arguments). Simulates the single-input plant
-%   x'(t) = A x(t) + B u(t - tau),  x(t(1)) = x0,
-% with the input held constant from each sample time to the next (a
-% zero-order hold), and returns the state at every sample time.
+%   x'(s) = A x(s) + B u(s),   x(t(1)) = x0,
+% on the input's own time axis s, with u held constant from each sample
+% time to the next (a zero-order hold), and reports it with the delay:
+%   X(:, k) = x(t(k) - tau)   for every sample with t(k) >= tau,
+%   X(:, k) = 0               for the samples before the first such one.
+% So x0 is the state at t(1) on the input's axis, and sample k shows the
+% state the plant had reached tau earlier. With tau = 0 this is the plain
+% response, X(:, 1) = x0. It is not the response from x0 at t(1) to an
+% input that arrives tau later: there the plant would move from x0 at once.
+% The zeros before the delay, and x0 reported tau after t(1):
+%   t = 0:0.25:1.5;  [Ad, Bd] = zohpair (-1, 1, 0.25);
+%   lagsim (-1, 1, Ad, Bd, 0.25, ones (size (t)), t, 0.5, 2)
+%   % => 0  0  2  1.7788  1.6065  1.4724  1.3679
 %
 %   A    n x n continuous state matrix
 %   B    n continuous input coefficients (row or column)
 %   Ad   n x n transition matrix for one base step h: expm(A*h)
 %   Bd   n input coefficients for one base step h: the integral of
-%        expm(A*s)*B for s from 0 to h; [Ad, Bd] = zohpair (A, B, h)
-%        gives the exact pair for any n
-%   h    base step, positive and finite (first element used)
+%        expm(A*s)*B for s from 0 to h
+%   h    base step, positive and finite; [h, Ad, Bd] = lagstep (A, B, t, tau)
+%        chooses one for the grid, and [Ad, Bd] = zohpair (A, B, h) gives
+%        the exact pair for any h
 %   u    input samples, at least N values; u(k) is held from t(k) to t(k+1)
-%   t    N sample times, finite and non-decreasing (row or column; of a
-%        matrix with several rows the first column is used)
-%   tau  input delay, zero or positive (first element used)
+%   t    N sample times, finite and non-decreasing, a row or a column
+%   tau  input delay, zero or positive
 %   x0   n initial-state values
 %
 %   X    n x N, column k the state reported at t(k)
-%   U    N x 1, U(k) the input value applied at t(k) (only when requested)
+%   U    N x 1, U(k) the input value applied at t(k): u at t(k) - tau
+%        (only computed when requested)
 %
-% How it steps. Each sampling interval dt is crossed by fix(dt/h) whole
-% base steps (the quotient truncated toward zero), taken exactly with
-% (Ad, Bd) through tables of Ad^k kept for the step counts that occur, then
-% one explicit Euler step of (A, B) over the remainder dt - fix(dt/h)*h.
-%
-% Choosing h. When h divides every sampling interval and the delay, there
-% is no remainder and X is the exact zero-order-hold solution, to rounding.
-% Binary fractions divide exactly (dt = 0.125 with h = 0.03125); decimal
-% ones often do not: with t = k*0.1 some intervals come out as
-% 0.09999999999999998, so h = 0.025 takes three whole steps and an Euler
-% step of nearly a whole h there (an error of the order of h^2 |x''| / 2).
-% Take h a hair shorter, dt/q * (1 - 1e-9), or binary sample times. An
-% Euler remainder r costs about r^2/2 |x''| per interval; a larger h costs
-% nothing in the whole steps, which are exact for any h.
-%
-% The delay. With tau > 0 the undelayed system is simulated on the input's
-% own time axis, over the sample times merged with the shifted times
-% t(k) - tau, and sample k reports the state reached at t(k) - tau. A
+% How it steps. Each interval dt of the grid (the sample times; with a
+% delay, the sample times merged with the shifted times t(k) - tau) is
+% crossed by fix(dt/h) whole base steps, taken exactly with (Ad, Bd)
+% through tables of Ad^k kept for the step counts that occur, then one
+% explicit Euler step of (A, B) over the remainder dt - fix(dt/h)*h. A
 % shifted time within 1e-6 of a sample time counts as that sample time.
-% Samples with t(k) < tau have no delayed state: their columns of X and
-% entries of U are zero. The grid must start no later than the first
-% shifted time.
+% The grid must start at or before the first shifted time.
+%
+% Choosing h. When h divides every interval there is no remainder and X is
+% the exact zero-order-hold solution, to rounding. In floating point the
+% natural h often does not: with t = 0:0.1:10 some intervals come out as
+% 0.09999999999999998, so h = 0.025 takes three whole steps and an Euler
+% step of nearly a whole h there (an error of the order of h^2 |x''|).
+% lagsim warns when that happens (lagsim:stepRounding), and
+%   [h, Ad, Bd] = lagstep (A, B, t, tau)
+% returns a base step that divides every interval of the grid, delay
+% included, with its exact pair. A larger h costs nothing in accuracy (the
+% whole steps are exact for any h), only table entries.
 %
 % Two-stage recurrence (six arguments, or any count but nine from six up;
 % the first six are read). For k = 1..N, with z = x0 at the start:
 %   z = A1*z + B1*u(k);  X(:,k) = z;  z = A2*z + B2*u(k);
-%   A1, A2 n x n; B1, B2, x0 n values; u N samples. X is n x N.
+%   A1, A2 n x n; B1, B2, x0 n values; u N samples. X is n x N, the only
+% output.
 %
 % Results are bit-for-bit the same on every platform and instruction set:
 % every sum adds its terms in a fixed order, without fused multiply-adds.
+%
+% Warnings, for calls that run but probably not as meant (the results are
+% those of the call as read); each at most once per call, and each can be
+% turned off by its identifier, e.g. warning ("off", "lagsim:nonScalar"):
+%   lagsim:argumentCount  7, 8 or 10 or more arguments: read as the
+%                         recurrence (the delayed form takes nine)
+%   lagsim:nonScalar      h or tau with several values: only the first is
+%                         used (one call, one step and one delay)
+%   lagsim:matrixSamples  t or u with several rows and columns: t's first
+%                         column is read, u in column order
+%   lagsim:stepRounding   an interval that dt/h puts a rounding short of a
+%                         whole number of steps (see Choosing h)
 %
 % Errors, each with an identifier to catch it by:
 %   "Time delay is too large" (lagsim:delayTooLarge) when no sample time is
@@ -73,22 +93,26 @@
 %   whole steps, or, with a delay, a merged grid that steps back by h or
 %   more: where sample times lie closer together than the merge tolerance
 %   1e-6, the merged grid can step back by up to 1e-6, and each step back
-%   must be shorter than h), lagsim:memory, lagsim:outputs and
-%   lagsim:arguments. Errors of the recurrence form name that form, so that
-%   a call meant for nine arguments shows how it was read. A bad call never
-%   touches memory outside its arguments.
+%   must be shorter than h), lagsim:memory (the limit below, naming what to
+%   reduce, or memory the host could not provide), lagsim:outputs (more
+%   outputs than the form gives) and lagsim:arguments. Errors of the
+%   recurrence form name that form, so that a call meant for nine arguments
+%   shows how it was read. A bad call never touches memory outside its
+%   arguments.
 %
 % Limits and memory: at most 46340 states; at most 2^24 whole base steps in
 % one interval (a bound on time: the tables are built by stepping through
 % the powers of Ad up to the longest interval); and at most 2 GiB of working
-% memory besides the arguments and outputs. That memory is one table entry
-% of (n^2 + n) doubles for each distinct whole-step count of the grid (a
-% uniform grid has one to three, however long its intervals), two more while
-% the tables are built, and 16 bytes per sample time (52 with a delay).
+% memory besides the arguments and outputs, checked before it is taken.
+% That memory is 16 bytes per sample time (52 with a delay) and one table
+% entry of (n^2 + n) doubles for each distinct whole-step count of the grid
+% (a uniform grid has one to three, however long its intervals), two more
+% while the tables are built.
 %
-% Ctrl-C stops a long call within milliseconds and returns to the prompt;
-% the interrupted call leaves no output, and the next call gives exactly
-% the results it would have given anyway.
+% Ctrl-C stops a long call within milliseconds, in the checks, the planning
+% of the grid or the simulation, and returns to the prompt; the interrupted
+% call leaves no output, and the next call gives exactly the results it
+% would have given anyway.
 %
 % Example (first-order lag, unit step delayed by 1.5):
 %   a = -1; b = 1; h = 0.5;
@@ -96,7 +120,7 @@
 %   [X, U] = lagsim (a, b, Ad, Bd, h, ones (1, 5), 0:4, 1.5, 0)
 %   % X = [0 0 0.3935 0.7769 0.9179], U = [0 0 1 1 1]'
 %
-% See also: odesim, zohpair, lsim, c2d
+% See also: lagstep, zohpair, odesim, lsim, c2d
 
 %!function kinds = nondouble_kinds ()
 %!  ## Every kind of argument but a real, dense double array: column 1 turns a
@@ -160,6 +184,7 @@
 
 ## Row, column, matrix (first column) and scalar sample times.
 %!test
+%! warning ("off", "lagsim:matrixSamples", "local");
 %! u = ones (1, 5);
 %! [Xr, Ur] = lagsim (A, B, Ad, Bd, h, u, t, 1.5, 0);
 %! [Xc, Uc] = lagsim (A, B, Ad, Bd, h, u', t', 1.5, 0);
@@ -172,6 +197,7 @@
 
 ## The two-stage recurrence, with six arguments or any count but nine.
 %!test
+%! warning ("off", "lagsim:argumentCount", "local");
 %! assert (lagsim (0.5, 1, 2, 0, [1 1 1], 1), [1.5, 2.5, 3.5]);
 %! assert (lagsim (0.5, 1, 2, 0, [1 1 1], 1, {}), [1.5, 2.5, 3.5]);
 %! assert (lagsim (0.5, 1, 2, 0, [1 1 1], 1, 'x', 'y'), [1.5, 2.5, 3.5]);
@@ -181,6 +207,8 @@
 %!error <lagsim: Time delay is too large> lagsim (-1, 1, 0.6, 0.4, 0.5, ones (1, 5), 0:4, 4.5, 0)
 %!error <lagsim: Time delay is too large> lagsim (-1, 1, 0.6, 0.4, 0.5, ones (1, 5), 0:4, NaN, 0)
 %!error <at most two outputs \(X, U\) can be requested: 3 requested> [a, b, c] = lagsim (-1, 1, 0.6, 0.4, 0.5, ones (1, 5), 0:4, 0, 0)
+%!error <six-argument form \(A1, B1, A2, B2, u, x0\): it gives one output, X: 2 requested> [X, U] = lagsim (0.5, 1, 2, 0, [1 1 1], 1)
+%!error id=lagsim:outputs [X, U] = lagsim (0.5, 1, 2, 0, [1 1 1], 1)
 %!error <expected 9 arguments .* or 6 .*: 3 given> lagsim (1, 2, 3)
 %!error <expected 9 arguments .* or 6 .*: 0 given> lagsim ()
 
@@ -210,14 +238,14 @@
 %!   9, [0; 0],              "argument 9 (x0) must hold n = 1 values as a row or a column: 2 x 1 given"
 %!   5, 0,                   "argument 5 (h) must be a positive finite base step: 0 given"
 %!   5, -0.5,                "argument 5 (h) must be a positive finite base step: -0.5 given"
-%!   5, Inf,                 "argument 5 (h) must be a positive finite base step: inf given"
-%!   5, NaN,                 "argument 5 (h) must be a positive finite base step: nan given"
+%!   5, Inf,                 "argument 5 (h) must be a positive finite base step: Inf given"
+%!   5, NaN,                 "argument 5 (h) must be a positive finite base step: NaN given"
 %!   7, [0 1 3 2.5 4],       "argument 7 (t) must be finite and non-decreasing: t(4) = 2.5 follows t(3) = 3"
-%!   7, [0 1 NaN 3 4],       "argument 7 (t) must be finite and non-decreasing: t(3) = nan"
-%!   7, [0 1 2 3 Inf],       "argument 7 (t) must be finite and non-decreasing: t(5) = inf"
+%!   7, [0 1 NaN 3 4],       "argument 7 (t) must be finite and non-decreasing: t(3) = NaN"
+%!   7, [0 1 2 3 Inf],       "argument 7 (t) must be finite and non-decreasing: t(5) = Inf"
 %!   8, -1,                  "argument 8 (tau) must not be negative: -1 given"
 %!   8, Inf,                 "Time delay is too large"
-%!   7, 1:5,                 "argument 7 (t) must start no later than the first delayed time: t(2) - tau = 0.5 comes before t(1) = 1"
+%!   7, 1:5,                 "argument 7 (t) must start at or before t(2) - tau = 0.5 (to within 1e-06): sample 2, the first at or after tau, reports the state at that time of the input's axis; t(1) = 1 given"
 %!   5, 1e-8,                "argument 5 (h) = 1e-08 is too small: an interval of 0.5 needs 50000000 whole base steps, at most 16777216"
 %!   5, 1e-300,              "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"
 %! };
@@ -242,6 +270,7 @@
 %!   assert (err.message, "lagsim: six-argument form (A1, B1, A2, B2, u, x0): argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given");
 %! end_try_catch
 %! try
+%!   warning ("off", "lagsim:argumentCount", "local");
 %!   lagsim (A, B, Ad, Bd, h, ones (1, 5), t, 0);
 %!   error ("no error");
 %! catch err
@@ -321,6 +350,36 @@
 %! assert (X(1:2), [0, 0]);
 %! assert (all (isnan (X(3:end))));
 
+
+## Calls that run but probably not as meant: one warning per kind, by an
+## identifier that turns it off, and the results of the call as read.
+%!test
+%! t10 = (0:20) / 10;                    # some intervals 0.09999999999999998
+%! cases = {
+%!   "lagsim:nonScalar",      {A, B, Ad, Bd, [h 1 2], ones(1, 5), t, [1.5 2], 0}, {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}
+%!   "lagsim:matrixSamples",  {A, B, Ad, Bd, h, ones(5, 2), t, 1.5, 0},           {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}
+%!   "lagsim:argumentCount",  {0.5, 1, 2, 0, [1 1 1], 1, 7},                       {0.5, 1, 2, 0, [1 1 1], 1}
+%!   "lagsim:stepRounding",   {A, B, Ad, Bd, 0.025, ones(1, 21), t10, 0, 0},       {}
+%! };
+%! for k = 1:rows (cases)
+%!   [id, args, same] = cases(k, :){:};
+%!   lastwarn ("");
+%!   X = lagsim (args{:});
+%!   [msg, got] = lastwarn ();
+%!   assert (got, id);
+%!   if (! isempty (same))
+%!     assert (X, lagsim (same{:}));
+%!   endif
+%!   warning ("off", id, "local");
+%!   lastwarn ("");
+%!   assert (lagsim (args{:}), X);
+%!   assert (lastwarn (), "");
+%! endfor
+%! ## h a hair shorter: no rounding, no warning, and the exact response
+%! lastwarn ("");
+%! warning ("on", "lagsim:stepRounding", "local");
+%! lagsim (A, B, Ad, Bd, 0.025 * (1 - 1e-9), ones (1, 21), t10, 0, 0);
+%! assert (lastwarn (), "");
 
 ## A first-order lag, its unit step response delayed by 1.5 against the
 ## undelayed one, on a grid of 0.25 with an exact base step of 0.125.

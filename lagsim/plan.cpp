@@ -4,6 +4,7 @@
 #include "lagsim/plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "lagsim/simulation.h"
@@ -20,20 +21,34 @@ void place(ltisim::Layout &l, Steps &s, int intervals)
     s.counts = l.take<int>(s.intervals);
 }
 
-StepPlanner::StepPlanner(Steps &s, double h, Adjust adjust) : s_(s), h_(h), adjust_(adjust)
+StepPlanner::StepPlanner(Steps &s, double h, Adjust adjust)
+    : s_(s), h_(h), adjust_(adjust), short_above_(HUGE_VAL)
 {
     s_.distinct = 0;
     s_.kmax = 0;
     s_.longest = 0.0;
     s_.refused = -1;
+    s_.short_by_rounding = -1;
 }
 
-void StepPlanner::add(double dt)
+void StepPlanner::watch_rounding(double slack)
 {
+    short_above_ = slack < h_ / 1024 ? h_ - slack : HUGE_VAL;
+}
+
+void StepPlanner::add(double from, double to)
+{
+    pace_.charge(8);
+    const double dt = to - from;
     Split sp = split(dt, h_);
     if (!sp.ok && s_.refused < 0) {
         s_.refused = next_;
         s_.refused_dt = dt;
+    }
+    if (sp.rem > short_above_ && sp.ok && s_.short_by_rounding < 0) {
+        s_.short_by_rounding = next_;
+        s_.short_from = from;
+        s_.short_to = to;
     }
     if (adjust_ != nullptr)
         sp = adjust_(sp, dt, h_);
@@ -100,7 +115,7 @@ void plan_grid(Steps &s, const double *t, int points, double h, StepPlanner::Adj
 {
     StepPlanner planner(s, h, adjust);
     for (int i = 0; i + 1 < points; ++i)
-        planner.add(t[i + 1] - t[i]);
+        planner.add(t[i], t[i + 1]);
     planner.finish();
 }
 

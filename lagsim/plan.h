@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "common/layout.h"
+#include "common/pace.h"
 #include "common/padded.h"
 #include "common/simd/isa.h"
 
@@ -55,21 +56,33 @@ struct Steps {
     double longest = 0.0;   // length of an interval with kmax steps
     int refused = -1;       // first interval without a split (Split::ok false)
     double refused_dt = 0.0;
+    // The first interval that StepPlanner::watch_rounding saw fall short of
+    // a whole number of base steps by no more than the rounding of its
+    // times (-1: none), and where it lies.
+    int short_by_rounding = -1;
+    double short_from = 0.0, short_to = 0.0;
 };
 
 // Places the plan's arrays for a grid of at most `intervals` intervals.
 void place(ltisim::Layout &l, Steps &s, int intervals);
 
-// Fills a placed Steps interval by interval: add() each interval's length in
-// order (at most as many as were placed), then finish() once, which sets
-// intervals to the number added. adjust, when given, may change each
-// split before it is recorded (local_rk4's merge of a short remainder into
-// the last whole step); its count must stay in 0 .. 2^31 - 1.
+// Fills a placed Steps interval by interval: add() each interval, from one
+// point of the grid to the next, in order (at most as many as were placed),
+// then finish() once, which sets intervals to the number added. adjust, when
+// given, may change each split before it is recorded (local_rk4's merge of a
+// short remainder into the last whole step); its count must stay in
+// 0 .. 2^31 - 1. The work is paced: a long grid asks the host whether the
+// user interrupted, as the loops that run it do.
 class StepPlanner {
 public:
     using Adjust = Split (*)(Split s, double dt, double h);
     StepPlanner(Steps &s, double h, Adjust adjust = nullptr);
-    void add(double dt);
+    // Records in s.short_by_rounding the first interval whose remainder
+    // comes within `slack` of h: one whole step short, by no more than the
+    // rounding of times of that size (a slack of h / 1024 or more watches
+    // nothing).
+    void watch_rounding(double slack);
+    void add(double from, double to);
     void finish();
 
 private:
@@ -77,6 +90,8 @@ private:
     Steps &s_;
     double h_;
     Adjust adjust_;
+    double short_above_;  // a remainder above it is one step short
+    ltisim::Pace<> pace_;
     int next_ = 0;
     int few_[few_limit];  // distinct counts seen so far, while there are few
     int nfew_ = 0;

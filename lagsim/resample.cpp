@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Merge of the sample grid with the delay-shifted output grid.
+#include "common/pace.h"
 #include "lagsim/plan.h"
 #include "lagsim/simulation.h"
 
@@ -9,9 +10,14 @@ int first_delayed(const double *t, int N, double tau)
 {
     // An ordered comparison: a NaN time never qualifies and a NaN delay lets
     // none qualify.
+    // A long scan asks the host whether the user interrupted.
+    ltisim::Pace<> pace;
     int f = 0;
-    while (f < N && !(t[f] >= tau))
+    while (f < N && !(t[f] >= tau)) {
+        if ((f & 4095) == 0)
+            pace.charge(4096);
         ++f;
+    }
     return f;
 }
 

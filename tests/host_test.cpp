@@ -4,6 +4,10 @@
 // after a store, writes into arguments.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
+#include "host/checks.h"
 #include "host/standalone.h"
 
 namespace {
@@ -27,6 +31,56 @@ TEST(StandaloneHost, ScopeTracksAndReclaims)
     }  // `kept` reclaimed here
     EXPECT_EQ(outer.live(), 0u);
     EXPECT_THROW(mxCalloc(static_cast<std::size_t>(1) << 62, 16), simhost::Error);
+}
+
+// What the modules' checks give the host: warnings that let the call go on,
+// numbers in one format, and a memory failure under the module's identifier.
+void warns_twice(int, mxArray *[], int, const mxArray *[])
+{
+    const hostcheck::Context c{"probe"};
+    hostcheck::warn(c, "kind", "first %d", 1);
+    hostcheck::warn(c, "other", "second");
+}
+
+void takes_too_much(int, mxArray *[], int, const mxArray *[])
+{
+    hostcheck::take(hostcheck::Context{"probe"}, static_cast<std::size_t>(1) << 62, "the tables");
+}
+
+TEST(Checks, WarningsNumbersAndMemory)
+{
+    const simhost::CallResult w = simhost::call(warns_twice, 0, {});
+    EXPECT_TRUE(w.ok);
+    EXPECT_EQ(w.warnings, (std::vector<simhost::Warning>{{"probe:kind", "first 1"}, {"probe:other", "second"}}));
+
+    const simhost::CallResult m = simhost::call(takes_too_much, 0, {});
+    EXPECT_FALSE(m.ok);
+    EXPECT_EQ(m.error_id, "probe:memory");
+    EXPECT_EQ(m.error, "the host could not provide 4611686018427387904 bytes for the tables");
+
+    // The fewest digits that read back, without an exponent from 1e-5 up
+    // to 1e17.
+    const struct {
+        double value;
+        const char *text;
+    } numbers[] = {{10, "10"},        {0.1, "0.1"},          {0.09999999999999998, "0.09999999999999998"},
+                   {-0.0, "-0"},      {1e-5, "0.00001"},     {1e-6, "1e-06"},
+                   {1.5e20, "1.5e+20"}, {1e16, "10000000000000000"}, {2147483808, "2147483808"},
+                   {-2.5e-300, "-2.5e-300"}, {0.30000000000000004, "0.30000000000000004"},
+                   {HUGE_VAL, "Inf"}, {-HUGE_VAL, "-Inf"}, {std::nan(""), "NaN"}, {-std::nan(""), "NaN"}};
+    for (const auto &n : numbers)
+        EXPECT_STREQ(hostcheck::Number(n.value).text, n.text) << n.text;
+}
+
+TEST(StandaloneHost, UnfilledArraysShowUnwrittenElements)
+{
+    simhost::Scope scope;
+    mxArray *a = mxCreateUninitNumericMatrix(2, 3, mxDOUBLE_CLASS, mxREAL);
+    ASSERT_EQ(mxGetM(a), 2u);
+    ASSERT_EQ(mxGetN(a), 3u);
+    unsigned long long bits = 0;
+    std::memcpy(&bits, mxGetPr(a) + 5, sizeof bits);
+    EXPECT_EQ(bits, simhost::unwritten);
 }
 
 TEST(StandaloneHost, ArrayShapes)

@@ -228,6 +228,99 @@ TEST(Entry, RandomDelayedCallsMatchTheReference)
     }
 }
 
+// Calls that run but probably not as meant warn, once per kind, by an
+// identifier; their results are those of the call as read.
+TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
+{
+    using simhost::matrix;
+    using simhost::scalar;
+    const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
+    const auto with = [](Args args, std::initializer_list<std::pair<int, Array>> changes) {
+        for (const auto &[position, value] : changes)
+            args[position - 1] = value;
+        return args;
+    };
+    // t = k / 10 in doubles: 0.4 - 0.30000000000000004 = 0.09999999999999998,
+    // three steps of 0.025 and an Euler step of nearly a fourth.
+    const Vec tenths{0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6000000000000001, 0.7000000000000001};
+    const Args six{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
+    const struct {
+        const char *name;
+        Args args;
+        Args same;              // a call without the mistake and the same results
+        const char *id;         // nullptr: no warning
+        const char *message = "";  // the whole message, or its start when it ends with "..."
+    } cases[] = {
+        {"several h and tau", with(good, {{5, rowv({0.5, 1, 2})}, {8, simhost::column({1.5, 2})}}), good,
+         "lagsim:nonScalar",
+         "h is 1 x 3, only h(1) = 0.5 is used; tau is 2 x 1, only tau(1) = 1.5 is used: one call "
+         "takes one base step and one delay; for several values call lagsim once for each"},
+        {"matrix t and u", with(good, {{7, matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9})},
+                                       {6, matrix(5, 2, Vec(10, 1.0))}}),
+         good, "lagsim:matrixSamples",
+         "t is 5 x 2, its first column is read as N = 5 samples; u is 5 x 2, its first 5 values "
+         "in column order are read as the N = 5 samples: give the samples as a row or a column"},
+        {"matrix u of the recurrence", with(six, {{5, matrix(2, 3, Vec(6, 1.0))}}),
+         with(six, {{5, rowv({1, 1})}}), "lagsim:matrixSamples",
+         "u is 2 x 3, its first column is read as N = 2 samples: give the samples as a row or a "
+         "column"},
+        {"seven arguments", [&] { Args a = six; a.push_back(scalar(7)); return a; }(), six,
+         "lagsim:argumentCount",
+         "7 arguments given: read as the recurrence X = lagsim (A1, B1, A2, B2, u, x0), arguments "
+         "7 and later ignored; the delayed form takes 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0)"},
+        {"dt / h a rounding short", with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025)}}), {},
+         "lagsim:stepRounding",
+         "the interval from 0.30000000000000004 to 0.4 is 0.09999999999999998 long: 3 whole steps "
+         "of h = 0.025 and an Euler step of 0.024999999999999967, where the rounding of the times "
+         "took one whole step away; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that "
+         "divides every interval"},
+        {"on the merged grid", with(lag({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0.35), {{5, scalar(0.025)}}),
+         {}, "lagsim:stepRounding",
+         "the interval from 0.025000000000000022 to 0.125 (of the sample times merged with the "
+         "shifted times t - tau) is 0.09999999999999998 long: 3 whole steps..."},
+        // Not a rounding: h a hair shorter, a remainder of a third of h, exact binary steps.
+        {"h a hair shorter", with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025 * (1 - 1e-9))}}), {},
+         nullptr},
+        {"a deliberate remainder", with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.03)}}), {}, nullptr},
+        {"binary steps", with(good, {{5, scalar(0.125)}}), {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        const int nlhs = c.args.size() == 9 ? 2 : 1;
+        const simhost::CallResult r = run(nlhs, c.args);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        if (c.id == nullptr) {
+            EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << r.warnings[0].message;
+            continue;
+        }
+        ASSERT_EQ(r.warnings.size(), 1u) << c.name;  // once, however many intervals or arguments
+        EXPECT_EQ(r.warnings[0].identifier, c.id) << c.name;
+        const std::string expected = c.message;
+        if (expected.ends_with("...")) {
+            EXPECT_EQ(r.warnings[0].message.rfind(expected.substr(0, expected.size() - 3), 0), 0u)
+                << c.name << ": " << r.warnings[0].message;
+        } else {
+            EXPECT_EQ(r.warnings[0].message, expected) << c.name;
+        }
+        if (c.same.empty())
+            continue;
+        const simhost::CallResult same = run(nlhs, c.same);
+        ASSERT_TRUE(same.ok) << same.error;
+        EXPECT_TRUE(same.warnings.empty()) << c.name;
+        for (std::size_t o = 0; o < r.outputs.size(); ++o)
+            EXPECT_EQ(r.outputs[o].values(), same.outputs[o].values()) << c.name;
+    }
+}
+
+TEST(Entry, RecurrenceGivesOneOutput)
+{
+    using simhost::scalar;
+    const simhost::CallResult r =
+        run(2, {scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error_id, "lagsim:outputs");
+    EXPECT_EQ(r.error, "six-argument form (A1, B1, A2, B2, u, x0): it gives one output, X: 2 requested");
+}
+
 // A malformed call: which argument to replace, with what, and a fragment of
 // the message expected.
 struct Bad {
@@ -265,17 +358,17 @@ TEST(Entry, MalformedCallsFailCleanly)
         {"x0 too long", 9, simhost::column({0, 0}), "argument 9 (x0) must hold n = 1 values"},
         {"h zero", 5, scalar(0), "argument 5 (h) must be a positive finite base step: 0 given"},
         {"h negative", 5, scalar(-0.5), "positive finite base step: -0.5 given"},
-        {"h infinite", 5, scalar(inf), "positive finite base step: inf given"},
-        {"h NaN", 5, scalar(nan), "positive finite base step: nan given"},
+        {"h infinite", 5, scalar(inf), "positive finite base step: Inf given"},
+        {"h NaN", 5, scalar(nan), "positive finite base step: NaN given"},
         {"t decreasing", 7, rowv({0, 1, 3, 2.5, 4}), "argument 7 (t) must be finite and non-decreasing: t(4) = 2.5 follows t(3) = 3"},
-        {"t NaN", 7, rowv({0, 1, nan, 3, 4}), "argument 7 (t) must be finite and non-decreasing: t(3) = nan"},
-        {"t NaN, sign bit set", 7, rowv({0, 1, -nan, 3, 4}), "non-decreasing: t(3) = nan"},
-        {"t infinite", 7, rowv({0, 1, 2, 3, inf}), "t(5) = inf"},
+        {"t NaN", 7, rowv({0, 1, nan, 3, 4}), "argument 7 (t) must be finite and non-decreasing: t(3) = NaN"},
+        {"t NaN, sign bit set", 7, rowv({0, 1, -nan, 3, 4}), "non-decreasing: t(3) = NaN"},
+        {"t infinite", 7, rowv({0, 1, 2, 3, inf}), "t(5) = Inf"},
         {"tau negative", 8, scalar(-1), "argument 8 (tau) must not be negative: -1 given"},
         {"tau too large", 8, scalar(4.5), "Time delay is too large"},
         {"tau NaN", 8, scalar(nan), "Time delay is too large"},
         {"tau infinite", 8, scalar(inf), "Time delay is too large"},
-        {"grid starts late", 7, rowv({1, 2, 3, 4, 5}), "argument 7 (t) must start no later than the first delayed time: t(2) - tau = 0.5 comes before t(1) = 1"},
+        {"grid starts late", 7, rowv({1, 2, 3, 4, 5}), "argument 7 (t) must start at or before t(2) - tau = 0.5 (to within 1e-06): sample 2, the first at or after tau, reports the state at that time of the input's axis; t(1) = 1 given"},
         {"h too small", 5, scalar(1e-8), "argument 5 (h) = 1e-08 is too small: an interval of 0.5 needs 50000000 whole base steps, at most 16777216"},
         {"h far too small", 5, scalar(1e-300), "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"},
         {"three outputs", 0, Array(), "at most two outputs (X, U) can be requested: 3 requested", 3},
@@ -343,9 +436,10 @@ TEST(Entry, StepAndMemoryLimits)
     } cases[] = {
         // 300 entries of 1000 states: 2.4 GB.
         {"tables beyond 2 GiB", 1000, 1, steps_1_to(300),
-         "the call needs 2402412848 bytes of working memory, at most 2147483648: the tables for "
-         "300 distinct whole-step counts of the grid (from 1 to 300) and 1000 states take "
-         "2402400000 bytes"},
+         "the grid's intervals take 300 distinct whole-step counts of h = 1 (from 1 to 300), "
+         "whose tables for n = 1000 states make the call need 2402412848 bytes of working "
+         "memory, at most 2147483648; a base step that splits the intervals into fewer distinct "
+         "counts needs fewer (lagstep finds one for most grids)"},
         // A long interval is one table entry, however long: 4 x 10^6 steps
         // of two states once took tables of 183 MiB.
         {"one long interval", 2, 0.25e-6, {0, 1}, ""},
@@ -464,18 +558,19 @@ TEST(Entry, InterruptedCallsLeaveNothingBehind)
                      simhost::matrix(n, 1)};
     const Args recurrence{scalar(0.5), scalar(1), scalar(0.5), scalar(0), rowv(u), scalar(1)};
     for (const Args *args : std::vector<const Args *>{&delayed, &chain, &recurrence}) {
-        const simhost::CallResult fresh = run(2, *args);
+        const int nlhs = args == &recurrence ? 1 : 2;
+        const simhost::CallResult fresh = run(nlhs, *args);
         ASSERT_TRUE(fresh.ok) << fresh.error;
         int asked = 0;
         const simhost::InterruptHook before = simhost::set_interrupt_check({stop_now, &asked});
-        const simhost::CallResult stopped = run(2, *args);
+        const simhost::CallResult stopped = run(nlhs, *args);
         simhost::set_interrupt_check(before);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(stopped.interrupted);
         EXPECT_EQ(stopped.error_id, "ltisim:interrupted");
         EXPECT_TRUE(stopped.outputs.empty());
         // The next call gives exactly what a fresh one gives.
-        const simhost::CallResult again = run(2, *args);
+        const simhost::CallResult again = run(nlhs, *args);
         ASSERT_TRUE(again.ok) << again.error;
         for (std::size_t o = 0; o < fresh.outputs.size(); ++o) {
             if (!fresh.outputs[o])
@@ -485,6 +580,40 @@ TEST(Entry, InterruptedCallsLeaveNothingBehind)
             for (std::size_t e = 0; e < a.size(); ++e)
                 ASSERT_EQ(ref::bits(a[e]), ref::bits(b[e])) << e;
         }
+    }
+}
+
+// Stops a call at the question number `stop_at` (counting from 1).
+struct StopAt {
+    int asked = 0;
+    int stop_at = 1;
+};
+bool stop_at(void *context)
+{
+    StopAt &s = *static_cast<StopAt *>(context);
+    return ++s.asked == s.stop_at;
+}
+
+// The checks and the plan of a long grid ask too, before any memory is
+// taken and before the tables: 1.2 million samples are more than one period
+// of the pacing (2^22 units) in the check of t (four units a sample) and in
+// the plan (eight an interval).
+TEST(Entry, ChecksAndPlanAskWhetherInterrupted)
+{
+    const int N = 1200000;
+    Vec t(N), u(N, 1.0);
+    for (int i = 0; i < N; ++i)
+        t[i] = i / 64.0;
+    Args args = lag(t, u, 0.3);
+    args[4] = simhost::scalar(1.0 / 1024);
+    for (const auto &[stop, blocks] : {std::pair{1, 0u}, std::pair{2, 1u}}) {
+        StopAt s{0, stop};
+        const simhost::InterruptHook before = simhost::set_interrupt_check({stop_at, &s});
+        const simhost::CallResult r = run(2, args);
+        simhost::set_interrupt_check(before);
+        EXPECT_TRUE(r.interrupted) << "question " << stop;
+        EXPECT_EQ(r.unfreed, blocks) << "question " << stop;  // 0: in the checks, 1: planning
+        EXPECT_TRUE(r.outputs.empty());
     }
 }
 

@@ -19,7 +19,7 @@
 
 #include <cstddef>
 
-#include "host/interrupt.h"
+#include "common/pace.h"
 
 #if !defined(LTISIM_ISA)
 #error "define LTISIM_ISA (generic, sse2, avx2 or neon) before including common/simd/vec.h"
@@ -39,30 +39,14 @@
 #include <arm_neon.h>
 #endif
 
-// Inlined into its caller whatever the optimiser thinks: the kernels count on
-// their helpers leaving no call on the dependency chain.
-#if defined(_MSC_VER) && !defined(__clang__)
-#define LTISIM_INLINE __forceinline
-#else
-#define LTISIM_INLINE inline __attribute__((always_inline))
-#endif
+// LTISIM_INLINE (common/pace.h): inlined into its caller whatever the
+// optimiser thinks; the kernels count on their helpers leaving no call on
+// the dependency chain.
 
 namespace ltisim::simd::LTISIM_ISA {
 
-// Work done since the host was last asked whether the user interrupted, in
-// multiply-adds and their like: every 2^22 of them (a few milliseconds) it
-// is asked again (host/interrupt.h), from whichever loop is running.
-struct Pace {
-    long long left = 1LL << 22;
-    LTISIM_INLINE void charge(long long work)
-    {
-        left -= work;
-        if (left < 0) {
-            left = 1LL << 22;
-            ltisim::host::check_interrupt();
-        }
-    }
-};
+// The pacing of this set's loops (common/pace.h).
+using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
 
 struct V1 {
     static constexpr int width = 1;

@@ -17,10 +17,12 @@ std::size_t mxGetM(const mxArray *) { not_a_host(); }
 std::size_t mxGetN(const mxArray *) { not_a_host(); }
 double *mxGetPr(const mxArray *) { not_a_host(); }
 mxArray *mxCreateNumericArray(mwSize, const mwSize *, mxClassID, mxComplexity) { not_a_host(); }
+mxArray *mxCreateUninitNumericMatrix(mwSize, mwSize, mxClassID, mxComplexity) { not_a_host(); }
 void *mxCalloc(std::size_t, std::size_t) { not_a_host(); }
 void mxFree(void *) { not_a_host(); }
 void mexErrMsgTxt(const char *) { not_a_host(); }
 void mexErrMsgIdAndTxt(const char *, const char *, ...) { not_a_host(); }
+void mexWarnMsgIdAndTxt(const char *, const char *, ...) { not_a_host(); }
 int mexPrintf(const char *, ...) { not_a_host(); }
 bool mxIsDouble(const mxArray *) { not_a_host(); }
 bool mxIsComplex(const mxArray *) { not_a_host(); }
