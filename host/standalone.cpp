@@ -143,6 +143,10 @@ struct ScopeAccess {
         if (size != 0 && n > std::numeric_limits<std::size_t>::max() / size)
             throw Error("Out of memory: cannot allocate an array of that size.");
         const std::size_t bytes = n * size;
+        // Beyond any machine's address space: refused as a host refuses it,
+        // before the C library (or a sanitizer's allocator) is asked.
+        if (bytes > (std::size_t{1} << 48))
+            throw Error("Out of memory: cannot allocate " + std::to_string(bytes) + " bytes.");
         // An exact-size block, so that a sanitizer flags any access past it;
         // a zero-byte request still gets a distinct pointer that can be freed.
         void *p = std::calloc(bytes, 1);

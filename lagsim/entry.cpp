@@ -28,11 +28,6 @@ using hostcheck::Number;
 
 // Largest order whose n x n matrices the kernel can index in int.
 constexpr int max_states = 46340;
-// Whole base steps one interval may take. Not a memory limit (the tables
-// keep only the counts that occur) but one of time: the tables are built by
-// walking the chain of powers of Ad up to the largest count, one n x n
-// product per step.
-constexpr int max_steps = 16777216;  // 2^24
 // Working memory one call may take besides its arguments and outputs: the
 // plan of the grid, the tables and the scratch. Far more than a call can
 // plausibly need, and well below what would bring a host down.

@@ -4,6 +4,7 @@
 #include "lagsim/plan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -13,12 +14,22 @@ namespace lagsim {
 
 // ---- Step plan -------------------------------------------------------------
 
+// Grids with more intervals than this find their distinct counts by bits
+// (3 MB of them) rather than by sorting every count, which would keep Ctrl-C
+// waiting for seconds on a grid of tens of millions of intervals.
+constexpr int sort_limit = 1 << 18;
+constexpr int seen_words = max_steps / 64 + 1;
+
 void place(ltisim::Layout &l, Steps &s, int intervals)
 {
     s.intervals = intervals > 0 ? intervals : 0;
     s.slot = l.take<int>(s.intervals);
     s.rem = l.take<double>(s.intervals);
     s.counts = l.take<int>(s.intervals);
+    if (s.intervals > sort_limit) {
+        s.seen = l.take<std::uint64_t>(seen_words);
+        s.below = l.take<int>(seen_words);
+    }
 }
 
 StepPlanner::StepPlanner(Steps &s, double h, Adjust adjust)
@@ -86,6 +97,9 @@ void StepPlanner::finish()
         distinct = nfew_;
         std::copy(few_, few_ + nfew_, counts);
         std::sort(counts, counts + distinct);
+    } else if (s_.seen != nullptr && s_.kmax <= max_steps) {
+        find_counts_by_bits();
+        return;
     } else {
         std::copy(s_.slot, s_.slot + next_, counts);
         std::sort(counts, counts + next_);
@@ -98,17 +112,58 @@ void StepPlanner::finish()
     // Counts within a short range map through a table; others by search.
     constexpr int span = 64;
     const int low = counts[0];
-    if (counts[distinct - 1] - low < span) {
-        int slot_of[span];
+    const bool by_table = counts[distinct - 1] - low < span;
+    int slot_of[span];
+    if (by_table)
         for (int j = 0; j < distinct; ++j)
             slot_of[counts[j] - low] = j;
-        for (int i = 0; i < next_; ++i)
-            s_.slot[i] = slot_of[s_.slot[i] - low];
-        return;
+    for (int start = 0; start < next_; start += 4096) {
+        pace_.charge(4 * 4096);
+        const int end = next_ - start > 4096 ? start + 4096 : next_;
+        if (by_table)
+            for (int i = start; i < end; ++i)
+                s_.slot[i] = slot_of[s_.slot[i] - low];
+        else
+            for (int i = start; i < end; ++i)
+                s_.slot[i] = static_cast<int>(
+                    std::lower_bound(counts, counts + distinct, s_.slot[i]) - counts);
     }
-    for (int i = 0; i < next_; ++i)
-        s_.slot[i] = static_cast<int>(std::lower_bound(counts, counts + distinct, s_.slot[i]) -
-                                      counts);
+}
+
+// The distinct counts of a long grid, ascending, and each interval's entry:
+// a bit marks each count that occurs, then the counts are read off the bits
+// in order, and an interval's entry is the number of bits set below its
+// count. Every pass is paced.
+void StepPlanner::find_counts_by_bits()
+{
+    std::uint64_t *seen = s_.seen;
+    int *below = s_.below;
+    const int words = s_.kmax / 64 + 1;
+    for (int w = 0; w < words; ++w) {
+        if ((w & 4095) == 0)
+            pace_.charge(4096);
+        seen[w] = 0;
+    }
+    for (int i = 0; i < next_; ++i) {
+        pace_.charge(2);
+        const int c = s_.slot[i];
+        seen[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+    int distinct = 0;
+    for (int w = 0; w < words; ++w) {
+        pace_.charge(4);
+        below[w] = distinct;
+        for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+            s_.counts[distinct++] = w * 64 + std::countr_zero(bits);
+    }
+    for (int i = 0; i < next_; ++i) {
+        pace_.charge(4);
+        const int c = s_.slot[i];
+        const std::uint64_t lower = (std::uint64_t{1} << (c & 63)) - 1;
+        s_.slot[i] = below[c >> 6] + std::popcount(seen[c >> 6] & lower);
+    }
+    s_.distinct = distinct;
+    s_.intervals = next_;
 }
 
 void plan_grid(Steps &s, const double *t, int points, double h, StepPlanner::Adjust adjust)

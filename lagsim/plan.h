@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <cstdint>
 
 #include "common/layout.h"
 #include "common/pace.h"
@@ -44,6 +45,12 @@ inline Split split(double dt, double h)
 
 // ---- The step plan of a grid -----------------------------------------------
 
+// Whole base steps the entry point lets one interval take. Not a memory
+// limit (the tables keep only the counts that occur) but one of time: the
+// tables are built by walking the chain of powers of Ad up to the largest
+// count, one n x n product per step.
+constexpr int max_steps = 16777216;  // 2^24
+
 // How each interval of a grid is crossed, and which table entries that takes.
 struct Steps {
     int intervals = 0;      // points of the grid minus one
@@ -61,6 +68,11 @@ struct Steps {
     // times (-1: none), and where it lies.
     int short_by_rounding = -1;
     double short_from = 0.0, short_to = 0.0;
+    // Long grids: a bit for each count 0 .. max_steps, and the number of
+    // bits set before each word, to find the distinct counts and their
+    // entries in a paced pass instead of a sort of every count.
+    std::uint64_t *seen = nullptr;
+    int *below = nullptr;
 };
 
 // Places the plan's arrays for a grid of at most `intervals` intervals.
@@ -86,6 +98,7 @@ public:
     void finish();
 
 private:
+    void find_counts_by_bits();
     static constexpr int few_limit = 16;
     Steps &s_;
     double h_;

@@ -85,22 +85,30 @@ TEST(Plan, DistinctCountsAndSlots)
         EXPECT_EQ(few.count(i), few_counts[i]) << i;
 
     // Many distinct counts (beyond what is collected on the fly), repeated
-    // and out of order: every interval still maps to its own count.
+    // and out of order: every interval still maps to its own count. A short
+    // grid sorts them; a long one (over 2^18 intervals) marks them by bits,
+    // here up to the largest count the entry point allows, 2^24, and within
+    // the same and the next 64-bit word.
     ref::Random rng(7);
-    Vec t{0.0};
-    std::vector<int> expected;
-    for (int i = 0; i < 200; ++i) {
-        const int k = rng.below(60);
-        expected.push_back(k);
-        t.push_back(t.back() + k + 0.5);
+    for (const int intervals : {200, 300000}) {
+        Vec t{0.0};
+        std::vector<int> expected;
+        for (int i = 0; i < intervals; ++i) {
+            const int k = i % 1000 == 999   ? lagsim::max_steps - rng.below(70)
+                          : i % 100 == 99 ? 64 * rng.below(4) + 63
+                                          : rng.below(60) + 40 * (intervals > 1000);
+            expected.push_back(k);
+            t.push_back(t.back() + k + 0.5);
+        }
+        const Planned many(t, 1.0);
+        std::vector<int> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        EXPECT_EQ(std::vector<int>(many.steps.counts, many.steps.counts + many.steps.distinct),
+                  sorted);
+        for (int i = 0; i < intervals; ++i)
+            ASSERT_EQ(many.count(i), expected[static_cast<std::size_t>(i)]) << i;
     }
-    const Planned many(t, 1.0);
-    std::vector<int> sorted = expected;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    EXPECT_EQ(std::vector<int>(many.steps.counts, many.steps.counts + many.steps.distinct), sorted);
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(many.count(i), expected[static_cast<std::size_t>(i)]) << i;
 }
 
 // The tables of a plan that keeps `counts` (ascending), in memory of its own.
