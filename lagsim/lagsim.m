@@ -38,8 +38,9 @@
 % ones often do not: with t = k*0.1 some intervals come out as
 % 0.09999999999999998, so h = 0.025 takes three whole steps and an Euler
 % step of nearly a whole h there (an error of the order of h^2 |x''| / 2).
-% Take h a hair shorter, dt/q * (1 - 1e-9), or binary sample times. An
-% Euler remainder r costs about r^2/2 |x''| per interval; a larger h costs
+% [h, Ad, Bd] = lagstep (A, B, t, tau) gives an h that divides every
+% interval of the grid in this very arithmetic, with its pair. An Euler
+% remainder r costs about r^2/2 |x''| per interval; a larger h costs
 % nothing in the whole steps, which are exact for any h.
 %
 % The delay. With tau > 0 the undelayed system is simulated on the input's
@@ -96,7 +97,7 @@
 %   [X, U] = lagsim (a, b, Ad, Bd, h, ones (1, 5), 0:4, 1.5, 0)
 %   % X = [0 0 0.3935 0.7769 0.9179], U = [0 0 1 1 1]'
 %
-% See also: odesim, zohpair, lsim, c2d
+% See also: odesim, zohpair, lagstep, lsim, c2d
 
 %!function kinds = nondouble_kinds ()
 %!  ## Every kind of argument but a real, dense double array: column 1 turns a
