@@ -69,7 +69,7 @@ function [h, Ad, Bd] = lagstep (A, B, t, tau, steps)
            nargin);
   endif
   check_system ("lagstep", A, B);
-  t = check_times (t);
+  [t, dt] = check_times (t);
   tau = check_delay (tau, t);
   if (nargin == 5)
     steps = check_steps (steps);
@@ -79,15 +79,14 @@ function [h, Ad, Bd] = lagstep (A, B, t, tau, steps)
 
   ## Intervals within the rounding of the times are no whole steps: a few
   ## hundred units in the last place of the latest time.
-  noise = 256 * eps (max (abs (t)));
-  dt = diff (t);
+  noise = 256 * eps (max (abs (t([1, end]))));
   sampling = min (dt(dt > noise));
   if (isempty (sampling))
     fail ("value", "t must advance by more than rounding, but its samples span %s",
           shortest (t(end) - t(1)));
   endif
 
-  d = grid_intervals (t, tau);
+  d = grid_intervals (t, dt, tau);
   whole = d > noise;
   ## The distinct intervals that take whole steps, with the shortest
   ## sampling interval, which counts the steps.
@@ -120,7 +119,7 @@ function fail (kind, fmt, varargin)
   error (["lagstep:", kind], ["lagstep: ", fmt], varargin{:});
 endfunction
 
-function t = check_times (t)
+function [t, dt] = check_times (t)
   if (! (isnumeric (t) && isreal (t)))
     fail ("class", "t must be a real vector of at least 2 sample times, but it is %s",
           describe (t));
@@ -206,10 +205,10 @@ endfunction
 ## g' its first shifted time with D <= tol. Mostly I = g; only times closer
 ## together than about twice the tolerance make I run ahead of g, and those
 ## stretches are followed one time after another.
-function d = grid_intervals (t, tau)
+function d = grid_intervals (t, dt, tau)
 
   if (tau == 0)
-    d = diff (t);
+    d = dt;
     return;
   endif
   tol = merge_tolerance ();
@@ -230,7 +229,7 @@ function d = grid_intervals (t, tau)
   head = [];
   v = t;
   count = 1;
-  fresh = [true; diff(t) != 0];
+  fresh = [true; dt != 0];
   if (! all (fresh))
     head = find (fresh);
     v = t(head);
@@ -260,8 +259,12 @@ function d = grid_intervals (t, tau)
   clear cg ce;
 
   I = g;
-  n = min (count, max (0, e - g));
-  ahead = find (g(1:G-1) + n(1:G-1) > g(2:G));
+  if (isscalar (count))
+    n = e > g;
+  else
+    n = min (count, max (0, e - g));
+  endif
+  ahead = find (n(1:G-1) > diff (g));
   done = 0;
   for j = ahead.'
     if (j <= done)
@@ -336,7 +339,7 @@ function m = step_counts (du, noise)
     no_step (d0, du(j), "their ratio %s is no fraction with a denominator up to 1000",
              shortest (r(j)));
   endif
-  if (r(end) > max_steps ())
+  if (r(end) > max_steps () + 0.5)
     no_step (d0, du(end), "the longer takes at least %s steps of the shorter, more than lagsim's limit of %d whole steps in one interval",
              shortest (floor (r(end))), max_steps ());
   endif
@@ -393,12 +396,12 @@ function h = common_step (du, m, short)
     endif
   endfor
   if (! isempty (bad))
-    other = du(1);
-    if (bad == 1)
-      other = du(j0);
+    other = du(j0);       # which h divides
+    if (bad == j0)
+      other = du(1);
     endif
-    no_step (other, du(bad), "a base step of %s that divides %s splits %s into %d whole steps and a remainder of %s, more than 1e-06 h",
-             shortest (h), shortest (other), shortest (du(bad)), k(bad), shortest (rem(bad)));
+    no_step (other, du(bad), "the step %s that divides the first splits the second into %d whole steps and a remainder of %s, more than 1e-06 h",
+             shortest (h), k(bad), shortest (rem(bad)));
   endif
   [longest, j] = max (abs (short));
   if (longest > 1e-6 * h)
@@ -536,7 +539,7 @@ endfunction
 %!   @() lagstep (-1, 1, cumsum ([0, 1, 1 + 1/997, 1 + 1/991, 1 + 1/983]), 0), "lagstep:noStep", ...
 %!   '^lagstep: the intervals 1 and 1\.00101729399796\d* of the grid have no common base step: the longest step that divides them and the other intervals takes 97\d{7} whole steps in the interval 1\.00101729399796\d*, more than lagsim''s limit of 16777216$'
 %!   @() lagstep (-1, 1, 1e6 + [0, 0.01, 0.02 + 2e-8, 0.03], 0), "lagstep:noStep", ...
-%!   '^lagstep: the intervals 0\.0099999\d* and 0\.0100000\d* of the grid have no common base step: a base step of 0\.0099999\d* that divides 0\.0099999\d* splits 0\.0100000\d* into 1 whole steps and a remainder of 2\.\d*e-08, more than 1e-06 h$'
+%!   '^lagstep: the intervals 0\.0099999\d* and 0\.0100000\d* of the grid have no common base step: the step 0\.0099999\d* that divides the first splits the second into 1 whole steps and a remainder of 2\.\d*e-08, more than 1e-06 h$'
 %!   @() lagstep (-1, 1, 0:0.125:10, 0.35, 4), "lagstep:value", ...
 %!   '^lagstep: steps must be a multiple of 5 for this grid \(5, 10, 15, \.\.\.: the shortest sampling interval 0\.125 takes 5 base steps at the fewest\), but it is 4$'
 %!   @() lagstep (-1, 1, [0 0.001 0.002], 0, 2^24 + 1), "lagstep:value", ...
