@@ -25,9 +25,10 @@ _ltisim_octave_config(OCTINCLUDEDIR LTISIM_OCTAVE_INCLUDE)
 _ltisim_octave_config(OCTLIBDIR LTISIM_OCTAVE_LIBDIR)
 set(LTISIM_MEX_DIR ${CMAKE_BINARY_DIR}/mex)
 list(APPEND LTISIM_PLUGIN_HOSTS octave)
-# The package's Octave functions beside the plug-ins.
-file(GLOB _ltisim_octave_functions CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/inst/*.m)
+# The package's Octave functions beside the plug-ins, with their private
+# helpers in private/ there.
+file(GLOB _ltisim_octave_functions CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/inst
+     ${PROJECT_SOURCE_DIR}/inst/*.m ${PROJECT_SOURCE_DIR}/inst/private/*.m)
 foreach(function IN LISTS _ltisim_octave_functions)
-  get_filename_component(name ${function} NAME)
-  configure_file(${function} ${LTISIM_MEX_DIR}/${name} COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/inst/${function} ${LTISIM_MEX_DIR}/${function} COPYONLY)
 endforeach()

@@ -8,8 +8,8 @@
 ##  b. lagsim with delays that are whole multiples of the base step h: the
 ##     exact delayed zoh response, up to rounding.
 ##  c. lagsim when h does not divide the sampling intervals or the delay:
-##     the error of the explicit Euler step over each remainder, and how to
-##     choose h.
+##     the error of the explicit Euler step over each remainder, and the
+##     step lagstep chooses, which divides them in lagsim's arithmetic.
 ##
 ## Prints markdown tables and writes accuracy_odesim.png and
 ## accuracy_lagsim.png into outdir (build/examples under the repository
@@ -261,14 +261,21 @@ function print_remainder_table (hs, rows_)
 endfunction
 
 N = 201;
-## Base steps as written and as computed.
-grids = {"decimal", (0:N-1) * 0.1, ...
-         {"0.05 (dt/2)", "0.025 (dt/4)", "0.0125 (dt/8)", "0.03", "0.02 (dt/5)", ...
-          "0.007", "0.025 * (1 - 1e-9)"}, ...
-         [0.05, 0.025, 0.0125, 0.03, 0.02, 0.007, 0.025 * (1 - 1e-9)]
-         "binary",  (0:N-1) * 0.125, ...
-         {"0.0625 (dt/2)", "0.03125 (dt/4)", "0.015625 (dt/8)", "0.03", "0.02", "0.007"}, ...
-         [0.0625, 0.03125, 0.015625, 0.03, 0.02, 0.007]};
+## Base steps as written, and as lagstep gives them: the fewest steps per
+## interval and four.
+t_dec = (0:N-1) * 0.1;
+t_bin = (0:N-1) * 0.125;
+h_dec = [lagstep(A3, B3, t_dec, 0), lagstep(A3, B3, t_dec, 0, 4)];
+h_bin = [lagstep(A3, B3, t_bin, 0), lagstep(A3, B3, t_bin, 0, 4)];
+lagstep_label = @(h) sprintf ("lagstep: %.17g", h);
+grids = {"decimal", t_dec, ...
+         {"0.1 (dt)", "0.05 (dt/2)", "0.025 (dt/4)", "0.0125 (dt/8)", "0.03", "0.02 (dt/5)", ...
+          "0.007", lagstep_label(h_dec(1)), lagstep_label(h_dec(2))}, ...
+         [0.1, 0.05, 0.025, 0.0125, 0.03, 0.02, 0.007, h_dec]
+         "binary",  t_bin, ...
+         {"0.0625 (dt/2)", "0.03125 (dt/4)", "0.015625 (dt/8)", "0.03", "0.02", "0.007", ...
+          lagstep_label(h_bin(1)), lagstep_label(h_bin(2))}, ...
+         [0.0625, 0.03125, 0.015625, 0.03, 0.02, 0.007, h_bin]};
 printf ("### lagsim: the Euler step over the remainder\n\n");
 printf ("Same plant, no delay, %d samples; exact: each interval by its own zohpair.\n\n", N);
 for g = 1:rows (grids)
@@ -287,9 +294,10 @@ endfor
 ## The delay must be divided as well: its shifted times split intervals.
 t = (0:N-1) * 0.125;
 u = sin (0.8 * t) + (t >= 1);
+h_delay = lagstep (A3, B3, t, 0.35);
 cases = {"0.03125", 0.03125, 0.75;  "0.03125", 0.03125, 0.40625
          "0.03125", 0.03125, 0.35;  "0.025 (divides both)", 0.025, 0.35
-         "0.025 * (1 - 1e-9)", 0.025 * (1 - 1e-9), 0.35};
+         lagstep_label(h_delay), h_delay, 0.35};
 printf ("With a delay, t = k * 0.125:\n\n");
 printf ("| h | delay | steps per interval | largest remainder | max \\|x - exact\\| |\n");
 printf ("|---|---:|---:|---:|---:|\n");
@@ -355,7 +363,8 @@ close (fig);
 printf ("Choosing h: let it divide the sampling interval and the delay, so that\n");
 printf ("every remainder vanishes and the result is the exact zoh response. With\n");
 printf ("binary fractions (0.125, 0.03125) that holds exactly; with decimal sample\n");
-printf ("times the intervals are off in the last bits, so take h a hair short,\n");
-printf ("dt/q * (1 - 1e-9): each remainder is then about 1e-10 s and its Euler error\n");
-printf ("far below rounding.\n\n");
+printf ("times the intervals are off in the last bits, and the step as written\n");
+printf ("(0.1, 0.025) leaves Euler remainders of nearly a whole step. lagstep\n");
+printf ("(A, B, t, tau) gives the step that divides every interval of lagsim's grid\n");
+printf ("in lagsim's own arithmetic, remainders at rounding level, with its pair.\n\n");
 printf ("plots: %s\n       %s\n", png_a, png_c);

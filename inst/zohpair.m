@@ -28,11 +28,18 @@
 ##
 ## @var{A} is a real n-by-n matrix (n may be 0), @var{B} a real matrix
 ## with n rows and one column per input, and @var{h} a positive finite
-## scalar. @var{Ad} is n-by-n and @var{Bd} has the shape of @var{B}.
+## scalar. A single input may also be given as a row of n values when
+## n > 1, as lagsim takes it (with n = 1 a row of m values is m inputs).
+## @var{Ad} is n-by-n and @var{Bd} has the shape of @var{B}.
 ##
 ## The pair is what @code{lagsim} takes for its base step: with @var{h}
 ## dividing the sampling intervals (and the delay), lagsim's result is the
-## exact zero-order-hold response.
+## exact zero-order-hold response. @code{lagstep} finds such an @var{h} for
+## a grid and gives its pair.
+##
+## Each error has an identifier: zohpair:arguments, zohpair:class (not
+## real numbers), zohpair:size (a shape), zohpair:value (not finite, or
+## @var{h} not positive).
 ##
 ## Example: a first-order lag with time constant 2 and a base step of
 ## 1/32, for lagsim:
@@ -48,63 +55,42 @@
 ## @end group
 ## @end example
 ##
-## @seealso{lagsim, odesim, expm, c2d}
+## @seealso{lagstep, lagsim, odesim, expm, c2d}
 ## @end deftypefn
 
 function [Ad, Bd] = zohpair (A, B, h)
 
   if (nargin != 3)
-    print_usage ();
+    error ("zohpair:arguments",
+           "Invalid call to zohpair: expected 3 arguments (A, B, h), but %d were given",
+           nargin);
   endif
 
-  if (! (isnumeric (A) && isreal (A) && ismatrix (A) && rows (A) == columns (A)))
-    error ("zohpair: A must be a real square matrix, but it is %s",
-           describe (A));
-  endif
-  n = rows (A);
-  if (! (isnumeric (B) && isreal (B) && ismatrix (B) && rows (B) == n))
-    error ("zohpair: B must be a real matrix with as many rows as A (%d), but it is %s",
-           n, describe (B));
-  endif
-  if (! all (isfinite (A(:))))
-    error ("zohpair: A must be finite, but it holds %s", first_nonfinite (A));
-  endif
-  if (! all (isfinite (B(:))))
-    error ("zohpair: B must be finite, but it holds %s", first_nonfinite (B));
-  endif
-  if (! (isnumeric (h) && isreal (h) && isscalar (h)))
-    error ("zohpair: H must be a positive finite real scalar, but it is %s",
+  row = check_system ("zohpair", A, B);
+  if (! (isnumeric (h) && isreal (h)))
+    error ("zohpair:class", "zohpair: H must be a positive finite real scalar, but it is %s",
+           describe (h));
+  elseif (! isscalar (h))
+    error ("zohpair:size", "zohpair: H must be a positive finite real scalar, but it is %s",
            describe (h));
   endif
   if (! (isfinite (h) && h > 0))
-    error ("zohpair: H must be a positive finite scalar, but it is %s",
-           num2str (double (h)));
+    error ("zohpair:value", "zohpair: H must be a positive finite scalar, but it is %s",
+           shortest (full (h)));
   endif
 
+  if (row)
+    B = B.';
+  endif
+  n = rows (A);
   m = columns (B);
   E = expm ([full(double (A)), full(double (B)); zeros(m, n + m)] * double (h));
   Ad = E(1:n, 1:n);
   Bd = E(1:n, n+1:end);
-
-endfunction
-
-## "a 2x3 double matrix", "a 1x1 complex double", "a 0x0 cell array", ...
-function s = describe (x)
-  dims = strjoin (arrayfun (@num2str, size (x), "uniformoutput", false), "x");
-  if (iscomplex (x))
-    kind = sprintf ("complex %s", class (x));
-  elseif (isnumeric (x) || islogical (x) || ischar (x))
-    kind = class (x);
-  else
-    kind = sprintf ("%s array", class (x));
+  if (row)
+    Bd = Bd.';
   endif
-  s = sprintf ("a %s %s", dims, kind);
-endfunction
 
-## "Inf at (2,1)"
-function s = first_nonfinite (x)
-  [i, j] = find (! isfinite (x), 1);
-  s = sprintf ("%s at (%d,%d)", num2str (x(i, j)), i, j);
 endfunction
 
 
@@ -172,17 +158,64 @@ endfunction
 %! assert (size (Ad), [0 0]);
 %! assert (size (Bd), [0 2]);
 
-%!error <Invalid call> zohpair (1, 1)
-%!error <A must be a real square matrix, but it is a 2x3 double> zohpair (ones (2, 3), ones (2, 1), 0.1)
-%!error <A must be a real square matrix, but it is a 1x1 complex double> zohpair (1i, 1, 0.1)
-%!error <A must be a real square matrix, but it is a 1x1 cell array> zohpair ({1}, 1, 0.1)
-%!error <B must be a real matrix with as many rows as A \(2\), but it is a 1x2 double> zohpair (eye (2), [1 1], 0.1)
-%!error <B must be a real matrix with as many rows as A \(1\), but it is a 1x1 char> zohpair (1, "a", 0.1)
-%!error <A must be finite, but it holds NaN at \(2,1\)> zohpair ([1 0; NaN 1], [1; 1], 0.1)
-%!error <B must be finite, but it holds -Inf at \(1,1\)> zohpair (1, -Inf, 0.1)
-%!error <H must be a positive finite real scalar, but it is a 1x2 double> zohpair (1, 1, [0.1 0.2])
-%!error <H must be a positive finite real scalar, but it is a 0x0 double> zohpair (1, 1, [])
-%!error <H must be a positive finite scalar, but it is 0> zohpair (1, 1, 0)
-%!error <H must be a positive finite scalar, but it is -0\.5> zohpair (1, 1, -0.5)
-%!error <H must be a positive finite scalar, but it is Inf> zohpair (1, 1, Inf)
-%!error <H must be a positive finite scalar, but it is NaN> zohpair (1, 1, NaN)
+## A single input as a row, for n > 1: the same pair, Bd a row. For n = 1 a
+## row is one input per column.
+%!test
+%! A = [0 1; -4 -1];
+%! [Ad, Bd] = zohpair (A, [0; 2], 0.3);
+%! [Ad2, Bd2] = zohpair (A, [0 2], 0.3);
+%! assert ({Ad2, Bd2}, {Ad, Bd.'});
+%! [Ad, Bd] = zohpair (-1, [1 2], 0.5);
+%! assert (size (Bd), [1 2]);
+%! assert (Bd, -expm1 (-0.5) * [1 2], -1e-14);
+
+## The refusals: each call's error identifier and message.
+%!test
+%! calls = {
+%!   @() zohpair (1, 1), "zohpair:arguments", ...
+%!   "Invalid call to zohpair: expected 3 arguments (A, B, h), but 2 were given"
+%!   @() zohpair (ones (2, 3), ones (2, 1), 0.1), "zohpair:size", ...
+%!   "zohpair: A must be a real square matrix, but it is a 2x3 double"
+%!   @() zohpair (1i, 1, 0.1), "zohpair:class", ...
+%!   "zohpair: A must be a real square matrix, but it is a 1x1 complex double"
+%!   @() zohpair ({1}, 1, 0.1), "zohpair:class", ...
+%!   "zohpair: A must be a real square matrix, but it is a 1x1 cell array"
+%!   @() zohpair (eye (2), [1 1 1], 0.1), "zohpair:size", ...
+%!   "zohpair: B must be a real matrix with as many rows as A (2), or a row of 2 values, but it is a 1x3 double"
+%!   @() zohpair (eye (2), ones (3, 2), 0.1), "zohpair:size", ...
+%!   "zohpair: B must be a real matrix with as many rows as A (2), or a row of 2 values, but it is a 3x2 double"
+%!   @() zohpair (1, "a", 0.1), "zohpair:class", ...
+%!   "zohpair: B must be a real matrix with as many rows as A (1), but it is a 1x1 char"
+%!   @() zohpair (1, ones (2, 1), 0.1), "zohpair:size", ...
+%!   "zohpair: B must be a real matrix with as many rows as A (1), but it is a 2x1 double"
+%!   @() zohpair ([1 0; NaN 1], [1; 1], 0.1), "zohpair:value", ...
+%!   "zohpair: A must be finite, but it holds NaN at (2,1)"
+%!   @() zohpair (1, -Inf, 0.1), "zohpair:value", ...
+%!   "zohpair: B must be finite, but it holds -Inf at (1,1)"
+%!   @() zohpair (1, 1, [0.1 0.2]), "zohpair:size", ...
+%!   "zohpair: H must be a positive finite real scalar, but it is a 1x2 double"
+%!   @() zohpair (1, 1, []), "zohpair:size", ...
+%!   "zohpair: H must be a positive finite real scalar, but it is a 0x0 double"
+%!   @() zohpair (1, 1, {0.1}), "zohpair:class", ...
+%!   "zohpair: H must be a positive finite real scalar, but it is a 1x1 cell array"
+%!   @() zohpair (1, 1, 0), "zohpair:value", ...
+%!   "zohpair: H must be a positive finite scalar, but it is 0"
+%!   @() zohpair (1, 1, -0.5), "zohpair:value", ...
+%!   "zohpair: H must be a positive finite scalar, but it is -0.5"
+%!   @() zohpair (1, 1, 1e-6 - 1), "zohpair:value", ...
+%!   "zohpair: H must be a positive finite scalar, but it is -0.999999"
+%!   @() zohpair (1, 1, -1e-6), "zohpair:value", ...
+%!   "zohpair: H must be a positive finite scalar, but it is -1e-06"
+%!   @() zohpair (1, 1, Inf), "zohpair:value", ...
+%!   "zohpair: H must be a positive finite scalar, but it is Inf"
+%!   @() zohpair (1, 1, NaN), "zohpair:value", ...
+%!   "zohpair: H must be a positive finite scalar, but it is NaN"};
+%! for k = 1:rows (calls)
+%!   err = [];
+%!   try
+%!     calls{k, 1} ();
+%!   catch err
+%!   end_try_catch
+%!   assert (! isempty (err), "refusal %d: no error", k);
+%!   assert ({k, err.identifier, err.message}, {k, calls{k, 2:3}});
+%! endfor

@@ -13,7 +13,8 @@
 #   COPYING          the repository's COPYING
 #   post_install.m   moves each plug-in's help file beside it
 #   inst/            the help files lagsim/lagsim.m and odesim/odesim.m, and
-#                    the Octave functions of inst/
+#                    the Octave functions of inst/ with their helpers in
+#                    inst/private/
 #   src/             package/src/Makefile, sources.mk (below), and the
 #                    plug-ins' sources at their paths in this tree, with
 #                    every header of their folders, common/ and
@@ -200,6 +201,8 @@ foreach(file IN LISTS octave_functions)
   list(APPEND functions ${name})
   list(APPEND inst_files ${file})
 endforeach()
+# Their private helpers, in inst/private/ (pkg copies inst/ whole).
+file(GLOB private_files RELATIVE ${source_dir} ${source_dir}/inst/private/*.m)
 
 # INDEX lists each function once, and nothing else.
 file(STRINGS ${source_dir}/package/INDEX index_lines)
@@ -246,6 +249,9 @@ foreach(file IN LISTS src_files)
 endforeach()
 foreach(file IN LISTS inst_files)
   file(COPY ${source_dir}/${file} DESTINATION ${top}/inst)
+endforeach()
+foreach(file IN LISTS private_files)
+  file(COPY ${source_dir}/${file} DESTINATION ${top}/inst/private)
 endforeach()
 
 set(tarball ${build_dir}/ltisim-${version}.tar.gz)

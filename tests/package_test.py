@@ -13,10 +13,12 @@
    into <work> (the user's own packages are never read or written):
    `pkg install -local` compiles the plug-ins.
 3. In a new octave-cli, `pkg load ltisim`: each plug-in is the function
-   called, with its help file in its folder; lagsim, odesim and zohpair give
-   known values; `help` prints each plug-in's first help line; `test` passes
-   every block of each function's file; `demo` runs every demo without a
-   failure; `lookfor delay` lists lagsim; `news ltisim` has this version.
+   called, with its help file in its folder; lagsim, odesim, zohpair and
+   lagstep give known values, and a refusal of zohpair its message (written
+   by the helpers in inst/private); `help` prints each plug-in's first help
+   line; `test` passes every block of each function's file; `demo` runs
+   every demo without a failure; `lookfor delay` lists lagsim; `news
+   ltisim` has this version.
    The plug-ins pkg built hold no fused multiply-add
    (cmake/no_fma_check.cmake).
 4. In a new octave-cli, `pkg uninstall` unloads the package and leaves the
@@ -53,6 +55,17 @@ check (isequal (y, [0; 0.125; 0.5; 1.125; 2]), "odesim foh ramp: y = %s", mat2st
 [Ad, Bd] = zohpair (-1, 1, 0.5);
 check (abs (Ad - exp (-0.5)) <= 4 * eps && abs (Bd - (1 - exp (-0.5))) <= 4 * eps,
        "zohpair (-1, 1, 0.5) = [%.17g, %.17g]", Ad, Bd);
+try
+  zohpair (-1, 1, -0.5);
+  error ("zohpair (-1, 1, -0.5) was not refused");
+catch err
+  check (strcmp (err.identifier, "zohpair:value") && strcmp (err.message,
+         "zohpair: H must be a positive finite scalar, but it is -0.5"),
+         "zohpair (-1, 1, -0.5) refused with [%s] %s", err.identifier, err.message);
+end_try_catch
+## Binary sample times: the sampling interval itself, and zohpair's pair.
+[h, Ad2, Bd2] = lagstep (-1, 1, 0:0.5:2, 0);
+check (h == 0.5 && Ad2 == Ad && Bd2 == Bd, "lagstep (-1, 1, 0:0.5:2, 0) = %.17g", h);
 """
 
 
@@ -105,7 +118,8 @@ def check_tarball(tarball, tree, version):
         read = lambda name: archive.extractfile(members[name]).read()
         needed = ["DESCRIPTION", "INDEX", "NEWS", "COPYING", "post_install.m", "src/Makefile",
                   "src/sources.mk", "src/host/exports.map", "inst/lagsim.m", "inst/odesim.m",
-                  "inst/zohpair.m"]
+                  "inst/zohpair.m", "inst/lagstep.m"]
+        needed += [f"inst/private/{p.name}" for p in sorted((tree / "inst" / "private").glob("*.m"))]
         missing = [name for name in needed if "ltisim/" + name not in members]
         if missing:
             raise Failure(f"{tarball}: missing {missing}")
@@ -118,7 +132,9 @@ def check_tarball(tarball, tree, version):
         if f"ltisim {version}" not in read("ltisim/NEWS").decode():
             raise Failure(f"{tarball}: NEWS has no entry for ltisim {version}")
         copies = {"inst/lagsim.m": "lagsim/lagsim.m", "inst/odesim.m": "odesim/odesim.m",
-                  "inst/zohpair.m": "inst/zohpair.m", "COPYING": "COPYING"}
+                  "COPYING": "COPYING"}
+        copies.update({name: name for name in needed
+                       if name.startswith(("inst/zohpair", "inst/lagstep", "inst/private/"))})
         for packaged, original in copies.items():
             if read("ltisim/" + packaged) != (tree / original).read_bytes():
                 raise Failure(f"{tarball}: {packaged} differs from the tree's {original}")
@@ -226,15 +242,17 @@ for name = {"lagsim", "odesim"}
   check (strcmp (help_file, fullfile (folder, [name ".m"])),
          "the help file of %s is %s, not beside %s", name, help_file, plugin);
 endfor
-check (exist ("zohpair") == 2 && strncmp (which ("zohpair"), prefix, numel (prefix)),
-       "zohpair is %s", which ("zohpair"));
+for name = {"zohpair", "lagstep"}
+  check (exist (name{1}) == 2 && strncmp (which (name{1}), prefix, numel (prefix)),
+         "%s is %s", name{1}, which (name{1}));
+endfor
 """ + VALUES + "".join(
         f"text = evalc ('help {name}');\n"
         f"check (! isempty (strfind (text, {octave_string(line)})),\n"
         f"       'help {name} lacks its first line:\\n%s', text);\n"
         for name, line in [("lagsim", first_help_line(tree / "lagsim" / "lagsim.m")),
                            ("odesim", first_help_line(tree / "odesim" / "odesim.m"))]) + r"""
-for name = {"lagsim", "odesim", "zohpair"}
+for name = {"lagsim", "odesim", "zohpair", "lagstep"}
   [passed, total] = test (name{1}, "quiet", stdout);
   printf ("package_test: test %s: %d of %d\n", name{1}, passed, total);
   check (total > 0 && passed == total, "test %s passes %d of %d", name{1}, passed, total);
@@ -283,10 +301,11 @@ exit (0);
     # 4. A new session: pkg uninstall removes the package, files and all.
     uninstall = preamble + r"""
 pkg load ltisim
-check (exist ("lagsim") == 3 && exist ("zohpair") == 2, "ltisim loads no more");
+check (exist ("lagsim") == 3 && exist ("zohpair") == 2 && exist ("lagstep") == 2,
+       "ltisim loads no more");
 pkg ("uninstall", "-local", "ltisim");
 check (isempty (pkg ("list")), "pkg list after uninstall");
-check (! exist ("lagsim") && ! exist ("odesim") && ! exist ("zohpair"),
+check (! exist ("lagsim") && ! exist ("odesim") && ! exist ("zohpair") && ! exist ("lagstep"),
        "a function of ltisim is still found after pkg uninstall");
 printf ("package_test: uninstalled\n");
 exit (0);
