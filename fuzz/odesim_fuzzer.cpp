@@ -3,11 +3,11 @@
 //
 // Every call is checked for what any call must respect (fuzz/fuzz_call.h).
 // A call whose arguments have the counts, classes and shapes odesim takes
-// must be accepted (it checks no value), and its y is compared bit for bit
-// (NaN as NaN) with the independent re-derivation of one RK4 step per
-// interval in tests/odesim_reference.h, zoh or foh as the method's value
-// selects: truncated toward zero, 0 is zoh and anything else, NaN included,
-// foh.
+// must be accepted (it checks no value), and its y, and with two outputs its
+// states x, are compared bit for bit (NaN as NaN) with the independent
+// re-derivation of one RK4 step per interval in tests/odesim_reference.h, zoh
+// or foh as the method's value selects: truncated toward zero, 0 is zoh and
+// anything else, NaN included, foh.
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -54,8 +54,9 @@ std::optional<Call> view(int nlhs, const std::vector<Array> &args)
         D.cols() != m || x0.rows() != 1 || x0.cols() != n || t.rows() != L || t.cols() != 1 ||
         (read == 8 && (args[7].rows() != 1 || args[7].cols() != 1)))
         return std::nullopt;
-    const double limit = 4294967295.0;  // elements of a matrix, and of y
-    for (double e : {1.0 * n * n, 1.0 * n * m, 1.0 * p * n, 1.0 * p * m, 1.0 * L * m, 1.0 * L * p})
+    const double limit = 4294967295.0;  // elements of a matrix, of y, and of x
+    for (double e : {1.0 * n * n, 1.0 * n * m, 1.0 * p * n, 1.0 * p * m, 1.0 * L * m, 1.0 * L * p,
+                     nlhs == 2 ? 1.0 * L * n : 0.0})
         if (e > limit)
             return std::nullopt;
     Call c;
@@ -92,14 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!valid)
         fault("accepted a call whose counts, classes or shapes are not odesim's");
 
-    // y is L x p: rows of u by rows of C; a second output is never created.
+    // y is L x p: rows of u by rows of C; x, only with two outputs, L x n:
+    // rows of u by columns of A.
     if (r.outputs[0].rows() != args[4].rows() || r.outputs[0].cols() != args[2].rows())
         fault("y has the wrong shape");
-    if (r.outputs.size() > 1 && r.outputs[1])
-        fault("a second output was created");
+    const bool states = call.nlhs == 2;
+    if (states && (r.outputs.size() < 2 || !r.outputs[1] || r.outputs[1].rows() != args[4].rows() ||
+                   r.outputs[1].cols() != args[0].cols()))
+        fault("x is missing or has the wrong shape");
+    if (!states && r.outputs.size() > 1 && r.outputs[1])
+        fault("a second output was created without being requested");
 
     // The numbers.
-    const Vec y = oref::simulate(valid->system, valid->foh);
+    Vec x;
+    const Vec y = oref::simulate(valid->system, valid->foh, states ? &x : nullptr);
     fuzzcall::expect_same("y", r.outputs[0].data(), y, r.outputs[0].numel());
+    if (states)
+        fuzzcall::expect_same("x", r.outputs[1].data(), x, r.outputs[1].numel());
     return 0;
 }

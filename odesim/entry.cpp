@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Entry point of odesim: the six shape tests with their fixed messages, in
 // their fixed order; then the checks that keep a call from reading anything
-// but real double data or indexing past 32-bit offsets; then the output, the
-// working vectors and the sweep.
+// but real double data or indexing past 32-bit offsets; then the outputs (y,
+// and the states x when two are requested), the working vectors and the
+// sweep.
 //
 // Nothing is read through mxGetPr, created or allocated before every check
 // has passed, and a call that passes them gives exactly the results of the
@@ -115,6 +116,15 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
              static_cast<unsigned long long>(max_elements));
         return;
     }
+    const bool keep_states = nlhs == 2;
+    if (keep_states &&
+        static_cast<std::uint64_t>(L) * static_cast<std::uint64_t>(n) > max_elements) {
+        fail(checks, "size", "the output x would be too large: %d x %d (rows of u by columns of A) = %llu elements, "
+             "at most %llu",
+             L, n, static_cast<unsigned long long>(static_cast<std::uint64_t>(L) * n),
+             static_cast<unsigned long long>(max_elements));
+        return;
+    }
     const int method = checked == 8 ? method_of(mxGetPr(prhs[argMethod])[0]) : 0;
 
     const double *A = mxGetPr(prhs[argA]);
@@ -125,12 +135,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     const double *t = mxGetPr(prhs[argT]);
     const double *x0 = mxGetPr(prhs[argX0]);
 
-    // y is stored for every accepted nlhs, 0 included, once the sweep is
-    // done: a call interrupted on the way leaves no output behind (the host
-    // reclaims the array). A second output is never created.
-    const mwSize dims[2] = {static_cast<mwSize>(L), static_cast<mwSize>(p)};
-    mxArray *result = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+    // y is stored for every accepted nlhs, 0 included, and x (L x n, row i
+    // the state at t(i)) when two outputs are requested, both once the sweep
+    // is done: a call interrupted on the way leaves no output behind (the
+    // host reclaims the arrays).
+    const auto create = [&](int cols) {
+        const mwSize dims[2] = {static_cast<mwSize>(L), static_cast<mwSize>(cols)};
+        return mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
+    };
+    mxArray *result = create(p);
+    mxArray *states = keep_states ? create(n) : nullptr;
     double *y = mxGetPr(result);
+    double *x = keep_states ? mxGetPr(states) : nullptr;
 
     // The working vectors: on the stack when they are few, as in short calls
     // of small systems; otherwise one block that the host reclaims when the
@@ -142,8 +158,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     ltisim::carve(bytes <= sizeof local ? local : mxCalloc(bytes, 1), lay);
 
     fast_sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work,
-               ltisim::simd::choose());
+               ltisim::simd::choose(), x);
     plhs[0] = result;
+    if (keep_states)
+        plhs[1] = states;
 }
 
 }  // namespace odesim

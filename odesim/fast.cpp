@@ -32,7 +32,7 @@ void place(ltisim::Layout &l, FastWork &w, int n, int m, int p)
 }
 
 void fast_sweep(const System &s, const Samples &in, const double *x0, int method, double *y,
-                const FastWork &w, ltisim::simd::Isa isa)
+                const FastWork &w, ltisim::simd::Isa isa, double *states)
 {
     if (small(s.n)) {
         ltisim::pad_rows(w.A, s.A, s.n, s.n);
@@ -44,15 +44,15 @@ void fast_sweep(const System &s, const Samples &in, const double *x0, int method
     switch (isa) {
 #if defined(LTISIM_SIMD_X86)
     case Isa::sse2:
-        return sse2::sweep(s, in, x0, method, y, w);
+        return sse2::sweep(s, in, x0, method, y, states, w);
     case Isa::avx2:
-        return avx2::sweep(s, in, x0, method, y, w);
+        return avx2::sweep(s, in, x0, method, y, states, w);
 #elif defined(LTISIM_SIMD_ARM)
     case Isa::neon:
-        return neon::sweep(s, in, x0, method, y, w);
+        return neon::sweep(s, in, x0, method, y, states, w);
 #endif
     default:
-        return generic::sweep(s, in, x0, method, y, w);
+        return generic::sweep(s, in, x0, method, y, states, w);
     }
 }
 

@@ -32,16 +32,19 @@ struct FastWork {
 void place(ltisim::Layout &l, FastWork &w, int n, int m, int p);
 
 // One sweep, as rksweep, on the instruction set isa (one that available()
-// accepts).
+// accepts). With states not null, row i of the L x n column-major states
+// (states[i + r*L]) receives the state at t[i], the very x whose C x + D u
+// is row i of y; y is the same to the bit either way. With L or n zero
+// nothing is written to states, nor is it offset.
 void fast_sweep(const System &s, const Samples &in, const double *x0, int method, double *y,
-                const FastWork &w, ltisim::simd::Isa isa);
+                const FastWork &w, ltisim::simd::Isa isa, double *states = nullptr);
 
 // The kernels of each instruction set (odesim/fast_<set>.cpp), on the
 // prepared work: the padded copies made when n is small.
 #define LTISIM_ODESIM_KERNELS(isa)                                                            \
     namespace isa {                                                                           \
     void sweep(const System &s, const Samples &in, const double *x0, int method, double *y, \
-               const FastWork &w);                                                            \
+               double *states, const FastWork &w);                                            \
     }
 LTISIM_ODESIM_KERNELS(generic)
 #if defined(LTISIM_SIMD_X86)

@@ -114,7 +114,11 @@ void rksweep(const double *A, const double *B, const double *C, const double *D,
 //   y = odesim(A, B, C, D, u, t, x0)           zoh
 //   y = odesim(A, B, C, D, u, t, x0, method)   method 0 (|method| < 1): zoh;
 //                                              any other value, NaN too: foh
-// y is L x p. Arguments after the eighth are ignored.
+//   [y, x] = odesim(...)                       and the states
+// y is L x p; x is L x n, row i the state x_i at t[i] whose C x_i + D u_i
+// is row i of y (row 0 is x0), and is made only when two outputs are
+// requested: y is the same to the bit either way. Arguments after the eighth
+// are ignored.
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
 }  // namespace odesim

@@ -5,10 +5,12 @@
 %
 %   y = odesim (A, B, C, D, u, t, x0)
 %   y = odesim (A, B, C, D, u, t, x0, method)
+%   [y, x] = odesim (...)
 %
 % Simulates x' = A x + B u, y = C x + D u from x(t(1)) = x0 over the
-% sample times t and returns the output at every sample time. Each sampling
-% interval [t(k), t(k+1)] is crossed by exactly one classical fourth-order
+% sample times t and returns the output at every sample time, and with a
+% second output the state at every sample time. Each sampling interval
+% [t(k), t(k+1)] is crossed by exactly one classical fourth-order
 % Runge-Kutta step.
 %
 %   A       n x n state matrix (n may be 0)
@@ -28,8 +30,10 @@
 %               stages seeing (u(k,:) + u(k+1,:)) / 2.
 %   Arguments after the eighth are ignored.
 %
-%   y       L x p, row k the output C x(t(k)) + D u(k,:) at t(k). Only one
-%           output is returned.
+%   y       L x p, row k the output C x(t(k)) + D u(k,:) at t(k).
+%   x       L x n, row k the state x(t(k)) (row 1 is x0): the very values
+%           row k of y is formed from. Made only when two outputs are
+%           requested; y is the same, to the bit, with one output or two.
 %
 % Accuracy. One RK4 step per sample is fourth order: halving the sampling
 % interval divides the error by about 16, against the exact zoh or foh
@@ -59,8 +63,8 @@
 % than two dimensions (odesim:dimensions: refused, not read as a matrix of
 % its first dimension by the product of the others), a dimension of 2^31
 % or more, or a matrix of 2^32 elements or more (odesim:size: A, B, C, D,
-% u, or the output y). A bad call never touches memory outside its
-% arguments.
+% u, the output y, or the output x when it is requested). A bad call never
+% touches memory outside its arguments.
 %
 % Ctrl-C stops a long call within milliseconds and returns to the prompt;
 % the interrupted call leaves no output, and the next call gives exactly
@@ -71,6 +75,7 @@
 %   t = (0:0.5:2)';  u = t;
 %   y_zoh = odesim (0, 1, 1, 0, u, t, 0)        % [0 0 0.25 0.75 1.5]'
 %   y_foh = odesim (0, 1, 1, 0, u, t, 0, 1)     % [0 0.125 0.5 1.125 2]'
+%   [y, x] = odesim (-1, 1, 2, 0, u, t, 1);     % y == 2 * x
 %
 % See also: lagsim, zohpair, lsim, c2d
 
@@ -164,6 +169,39 @@
 %! assert (size (y), [0, 2]);
 %!assert (odesim (0, 1, 1, 2, 5, 9, 1), 11)
 
+## The states: with C = eye (n) and D = 0, each element of y is
+## ((+0 + 0 u1) + ...) + ((+0 + 0 x1) + ... + 1 xj + ... + 0 xn), which is xj
+## itself when xj is not zero; so x must equal y to the bit, and its first
+## row is x0. Three states (registers) and ten (memory), zoh and foh; y is
+## the same with one output or two.
+%!test
+%! rand ("seed", 5);
+%! for n = [3, 10]
+%!   A = (rand (n) - 0.5) / n;  B = rand (n, 2) - 0.5;  x0 = rand (1, n) + 0.5;
+%!   tt = cumsum ([0.1; rand(6, 1)]);  uu = rand (7, 2) - 0.5;
+%!   for foh = [0, 1]
+%!     [y, x] = odesim (A, B, eye (n), zeros (n, 2), uu, tt, x0, foh);
+%!     assert (size (x), [7, n]);
+%!     assert (all (x(:) != 0));
+%!     assert (typecast (x(:), "uint64"), typecast (y(:), "uint64"));
+%!     assert (typecast (x(1,:), "uint64"), typecast (x0, "uint64"));
+%!     C = rand (2, n) - 0.5;  D = rand (2) - 0.5;
+%!     [y2, x2] = odesim (A, B, C, D, uu, tt, x0, foh);
+%!     assert (typecast (x2(:), "uint64"), typecast (x(:), "uint64"));
+%!     assert (typecast (y2(:), "uint64"),
+%!             typecast (odesim (A, B, C, D, uu, tt, x0, foh)(:), "uint64"));
+%!   endfor
+%! endfor
+
+## The states' shapes: L x n, with no samples or no states too.
+%!test
+%! [y, x] = odesim (0, 1, [1; 2], [0; 0], zeros (0, 1), zeros (0, 1), 0);
+%! assert (size (y), [0, 2]);
+%! assert (size (x), [0, 1]);
+%! [y, x] = odesim ([], zeros (0, 1), zeros (2, 0), [2; -1], [1; 3], [0; 1], zeros (1, 0));
+%! assert (y, [2, -1; 6, -3]);
+%! assert (size (x), [2, 0]);
+
 ## The six messages, word for word, first failure only.
 %!error <^odesim: Too many output arguments\.$> [a, b, c] = odesim (0, 1, 1, 0, u, t, 0)
 %!error <^odesim: Too many output arguments\.$> [a, b, c] = odesim (0, 1)
@@ -228,6 +266,7 @@
 ## Counts the kernel's 32-bit offsets cannot reach, with no data to hold.
 %!error <argument 2 \(B\) is too large: 0 x 3000000000 given> odesim ([], zeros (0, 3e9), [], zeros (0, 3e9), zeros (0, 3e9), zeros (0, 1), zeros (1, 0))
 %!error <the output y would be too large: 65536 x 65536> odesim ([], [], zeros (65536, 0), zeros (65536, 0), zeros (65536, 0), zeros (65536, 1), zeros (1, 0))
+%!error <the output x would be too large: 4194304 x 1024 \(rows of u by columns of A\) = 4294967296 elements> [y, x] = odesim (zeros (1024), zeros (1024, 0), zeros (0, 1024), [], zeros (4194304, 0), zeros (4194304, 1), zeros (1, 1024))
 
 ## Every argument position with every class but real double, each of the
 ## argument's own size so that the fixed shape tests pass: a clear error

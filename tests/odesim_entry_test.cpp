@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The plug-in's entry point through the standalone host: results and output
-// slots, the six fixed messages and their precedence, the method's value,
-// and the checks that keep a bad call from reading or writing outside what
-// it was given.
+// slots (y, and the states x when two outputs are requested), the six fixed
+// messages and their precedence, the method's value, and the checks that
+// keep a bad call from reading or writing outside what it was given.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -69,33 +69,53 @@ Args with(Args args, int position, Array value)
     return args;
 }
 
+void expect_bits(const simhost::Array &got, const Vec &want, std::size_t rows, std::size_t cols,
+                 const char *what, int trial)
+{
+    ASSERT_TRUE(got) << "trial " << trial << ": no " << what;
+    ASSERT_EQ(got.rows(), rows) << "trial " << trial << " " << what;
+    ASSERT_EQ(got.cols(), cols) << "trial " << trial << " " << what;
+    const Vec values = got.values();
+    for (std::size_t e = 0; e < want.size(); ++e)
+        ASSERT_EQ(oref::bits(values[e]), oref::bits(want[e]))
+            << "trial " << trial << " " << what << "[" << e << "]";
+}
+
 TEST(Entry, RandomCallsMatchTheReference)
 {
+    // Every count from 0 to 11: the register kernels, the one through
+    // memory, and the empty shapes; y the same with one output or two.
     oref::Random rng(99);
     for (int trial = 0; trial < 150; ++trial) {
-        const oref::System s = oref::random_system(rng, 4, 6);
+        const oref::System s = oref::random_system(rng, trial < 100 ? 4 : 11, 6);
         const bool foh = trial % 2 == 1;
         Args args = arguments(s);
         if (foh || trial % 4 == 0)
             args.push_back(simhost::scalar(foh ? 1 : 0));
-        const simhost::CallResult r = run(1, args);
-        ASSERT_TRUE(r.ok) << r.error;
-        ASSERT_EQ(r.outputs[0].rows(), static_cast<std::size_t>(s.L));
-        ASSERT_EQ(r.outputs[0].cols(), static_cast<std::size_t>(s.p));
-        const Vec got = r.outputs[0].values(), want = oref::simulate(s, foh);
-        for (std::size_t e = 0; e < want.size(); ++e)
-            ASSERT_EQ(oref::bits(got[e]), oref::bits(want[e])) << "trial " << trial << " y[" << e << "]";
+        Vec want_x;
+        const Vec want_y = oref::simulate(s, foh, &want_x);
+        const std::size_t L = s.L, n = s.n, p = s.p;
+        const simhost::CallResult one = run(1, args), two = run(2, args);
+        ASSERT_TRUE(one.ok) << one.error;
+        ASSERT_TRUE(two.ok) << two.error;
+        expect_bits(one.outputs[0], want_y, L, p, "y", trial);
+        expect_bits(two.outputs[0], want_y, L, p, "y beside x", trial);
+        expect_bits(two.outputs[1], want_x, L, n, "x", trial);
     }
 }
 
 TEST(Entry, OutputSlots)
 {
+    // y = x for the integrator: the states are y's values, in a 3 x 1 x.
     for (int nlhs : {0, 1, 2}) {
         const simhost::CallResult r = run(nlhs, integrator());
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.outputs[0].values(), integrator_zoh) << nlhs << " outputs";
         if (nlhs == 2) {
-            EXPECT_FALSE(r.outputs[1]);  // the second slot is never filled
+            ASSERT_TRUE(r.outputs[1]);
+            EXPECT_EQ(r.outputs[1].rows(), 3u);
+            EXPECT_EQ(r.outputs[1].cols(), 1u);
+            EXPECT_EQ(r.outputs[1].values(), integrator_zoh);
         }
     }
 }
@@ -127,23 +147,42 @@ TEST(Entry, MethodValueTruncatesTowardZero)
 
 TEST(Entry, EmptyShapes)
 {
-    // n = 0: A 0 x 0, B 0 x 1, C 2 x 0, x0 1 x 0; each row of y is D u_i.
+    // n = 0: A 0 x 0, B 0 x 1, C 2 x 0, x0 1 x 0; each row of y is D u_i,
+    // and x is 2 x 0.
     const Args stateless{simhost::matrix(0, 0), simhost::matrix(0, 1), simhost::matrix(2, 0),
                          simhost::column({2, -1}), simhost::column({1, 3}),
                          simhost::column({0, 1}), simhost::matrix(1, 0)};
-    simhost::CallResult r = run(1, stateless);
+    simhost::CallResult r = run(2, stateless);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 2u);
     EXPECT_EQ(r.outputs[0].values(), (Vec{2, 6, -1, -3}));
+    ASSERT_TRUE(r.outputs[1]);
+    EXPECT_EQ(r.outputs[1].rows(), 2u);
+    EXPECT_EQ(r.outputs[1].cols(), 0u);
 
-    // L = 0: u 0 x 1 and t 0 x 1 give a 0 x p y.
+    // L = 0: u 0 x 1 and t 0 x 1 give a 0 x p y and a 0 x n x.
     Args none = integrator();
     none[4] = simhost::matrix(0, 1);
     none[5] = simhost::matrix(0, 1);
-    r = run(1, none);
+    r = run(2, none);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 0u);
     EXPECT_EQ(r.outputs[0].cols(), 1u);
+    ASSERT_TRUE(r.outputs[1]);
+    EXPECT_EQ(r.outputs[1].rows(), 0u);
+    EXPECT_EQ(r.outputs[1].cols(), 1u);
+
+    // m = 0 and p = 0: x' = -x from x0 = 1 over t = 0, 1 with no input and
+    // nothing to output; x still carries the RK4 step, 1 - 1 + 1/2 - 1/6 +
+    // 1/24 = 0.375 exactly.
+    const Args autonomous{simhost::scalar(-1), simhost::matrix(1, 0), simhost::matrix(0, 1),
+                          simhost::matrix(0, 0), simhost::matrix(2, 0), simhost::column({0, 1}),
+                          simhost::scalar(1)};
+    r = run(2, autonomous);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.outputs[0].rows(), 2u);
+    EXPECT_EQ(r.outputs[0].cols(), 0u);
+    EXPECT_EQ(r.outputs[1].values(), (Vec{1, 0.375}));
 
     // 1 x 1 x0 and 1 x 1 t, one sample: C x0 + D u_0.
     Args one = integrator();
@@ -256,9 +295,17 @@ TEST(Entry, CountsBeyondTheOffsetsAreRefused)
     const std::size_t k = 65536;
     const Args tall{matrix(0, 0), matrix(0, 0), matrix(k, 0), matrix(k, 0),
                     matrix(k, 0), matrix(k, 1), matrix(1, 0)};
+    // 2^22 samples of 1024 states: x would have 2^32 elements, although A (1024
+    // x 1024) and t (2^22 x 1) are not large, and y (2^22 x 0) is empty. The
+    // call is refused before anything is swept.
+    const std::size_t samples = std::size_t{1} << 22, states = 1024;
+    const Args long_states{matrix(states, states), matrix(states, 0), matrix(0, states),
+                           matrix(0, 0), matrix(samples, 0), matrix(samples, 1),
+                           matrix(1, states)};
     expect_failures({
         {"3e9 inputs", narrowed, "argument 2 (B) is too large: 0 x 3000000000 given, at most 2147483647 rows and 2147483647 columns"},
         {"y too large", tall, "the output y would be too large: 65536 x 65536 (rows of u by rows of C) = 4294967296 elements, at most 4294967295"},
+        {"x too large", long_states, "the output x would be too large: 4194304 x 1024 (rows of u by columns of A) = 4294967296 elements, at most 4294967295", 2},
     });
 }
 
@@ -317,7 +364,7 @@ TEST(Entry, ErrorIdentifiersAndInterrupts)
     ASSERT_TRUE(fresh.ok) << fresh.error;
     int asked = 0;
     const simhost::InterruptHook before = simhost::set_interrupt_check({stop_now, &asked});
-    const simhost::CallResult stopped = simhost::call(odesim::mexFunction, 1, good);
+    const simhost::CallResult stopped = simhost::call(odesim::mexFunction, 2, good);
     simhost::set_interrupt_check(before);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(stopped.interrupted);

@@ -33,10 +33,11 @@ inline double dot_row(const Vec &M, int rows, int r, const Vec &v)
     return s;
 }
 
-// y (L x p, column-major) of the sweep, zoh when foh is false. The working
-// vectors are taken once, not at every step, so the fuzzers' long grids stay
-// cheap.
-inline Vec simulate(const System &s, bool foh)
+// y (L x p, column-major) of the sweep, zoh when foh is false; with states
+// given, also the L x n states, row i the x that row i of y is formed from.
+// The working vectors are taken once, not at every step, so the fuzzers'
+// long grids stay cheap.
+inline Vec simulate(const System &s, bool foh, Vec *states = nullptr)
 {
     const int n = s.n, m = s.m, p = s.p, L = s.L;
     Vec y(static_cast<std::size_t>(L) * p);
@@ -45,9 +46,14 @@ inline Vec simulate(const System &s, bool foh)
         for (int c = 0; c < m; ++c)
             v[c] = s.u[i + c * L];
     };
+    if (states != nullptr)
+        states->assign(static_cast<std::size_t>(L) * n, 0.0);
     auto output = [&](int i, const Vec &xi, const Vec &ui) {
         for (int j = 0; j < p; ++j)
             y[i + j * L] = dot_row(s.D, p, j, ui) + dot_row(s.C, p, j, xi);
+        if (states != nullptr)
+            for (int r = 0; r < n; ++r)
+                (*states)[i + static_cast<std::size_t>(r) * L] = xi[r];
     };
     for (int i = 0; i + 1 < L; ++i) {
         const double dt = s.t[i + 1] - s.t[i];
