@@ -104,7 +104,8 @@
 % one interval (a bound on time: the tables are built by stepping through
 % the powers of Ad up to the longest interval); and at most 2 GiB of working
 % memory besides the arguments and outputs, checked before it is taken.
-% That memory is 16 bytes per sample time (52 with a delay) and one table
+% That memory is 16 bytes per sample time (52 with a delay; 3 MB more on a
+% grid of over 2^18 intervals) and one table
 % entry of (n^2 + n) doubles for each distinct whole-step count of the grid
 % (a uniform grid has one to three, however long its intervals), two more
 % while the tables are built.
