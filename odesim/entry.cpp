@@ -138,13 +138,16 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     // y is stored for every accepted nlhs, 0 included, and x (L x n, row i
     // the state at t(i)) when two outputs are requested, both once the sweep
     // is done: a call interrupted on the way leaves no output behind (the
-    // host reclaims the arrays).
-    const auto create = [&](int cols) {
-        const mwSize dims[2] = {static_cast<mwSize>(L), static_cast<mwSize>(cols)};
-        return mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
-    };
-    mxArray *result = create(p);
-    mxArray *states = keep_states ? create(n) : nullptr;
+    // host reclaims the arrays). The sweep writes every element of both.
+    // Memory the host cannot provide ends the call with odesim:memory.
+    mxArray *result = hostcheck::create_unfilled(checks, static_cast<std::size_t>(L),
+                                                 static_cast<std::size_t>(p), "the output y");
+    mxArray *states = keep_states ? hostcheck::create_unfilled(checks, static_cast<std::size_t>(L),
+                                                               static_cast<std::size_t>(n),
+                                                               "the output x")
+                                  : nullptr;
+    if (result == nullptr || (keep_states && states == nullptr))
+        return;
     double *y = mxGetPr(result);
     double *x = keep_states ? mxGetPr(states) : nullptr;
 
@@ -155,7 +158,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     const auto lay = [&](ltisim::Layout &l) { place(l, work, n, m, p); };
     alignas(ltisim::Layout::alignment) unsigned char local[4096];
     const std::size_t bytes = ltisim::measure(lay);
-    ltisim::carve(bytes <= sizeof local ? local : mxCalloc(bytes, 1), lay);
+    void *block = bytes <= sizeof local ? local : hostcheck::take(checks, bytes, "the working vectors");
+    if (block == nullptr)
+        return;
+    ltisim::carve(block, lay);
 
     fast_sweep(System{A, B, C, D, n, m, p}, Samples{u, t, L}, x0, method, y, work,
                ltisim::simd::choose(), x);

@@ -63,8 +63,10 @@
 % than two dimensions (odesim:dimensions: refused, not read as a matrix of
 % its first dimension by the product of the others), a dimension of 2^31
 % or more, or a matrix of 2^32 elements or more (odesim:size: A, B, C, D,
-% u, the output y, or the output x when it is requested). A bad call never
-% touches memory outside its arguments.
+% u, the output y, or the output x when it is requested). Outputs or
+% working memory the host cannot provide end the call with odesim:memory,
+% naming what and how many bytes. A bad call never touches memory outside
+% its arguments.
 %
 % Ctrl-C stops a long call within milliseconds and returns to the prompt;
 % the interrupted call leaves no output, and the next call gives exactly

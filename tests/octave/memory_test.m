@@ -44,3 +44,16 @@
 %! end_try_catch
 %! ## and the session goes on
 %! assert (lagsim (0.5, 1, 2, 0, [1 1 1], 1), [1.5, 2.5, 3.5]);
+
+## odesim's outputs when the host cannot provide them: y of 1000 x 200000
+## doubles, 1.6 GB.
+%!test
+%! p = 200000;  L = 1000;
+%! try
+%!   odesim (-1, 1, ones (p, 1), zeros (p, 1), ones (L, 1), (0:L-1)', 0);
+%!   error ("no error");
+%! catch err
+%!   assert (err.identifier, "odesim:memory");
+%!   assert (err.message, "odesim: the host could not provide 1600000000 bytes for the output y");
+%! end_try_catch
+%! assert (odesim (-1, 1, 1, 0, [1; 1], [0; 1], 0), [0; 0.625]);
