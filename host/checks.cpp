@@ -54,19 +54,25 @@ void out_of_memory(const Context &c, std::size_t bytes, const char *what)
          what);
 }
 
-}  // namespace
-
-void *take(const Context &c, std::size_t bytes, const char *what)
+void *obtain(const Context &c, std::size_t bytes, const char *what, bool zeroed)
 {
     void *block = nullptr;
     try {
-        block = mxCalloc(bytes, 1);
+        block = zeroed ? mxCalloc(bytes, 1) : mxMalloc(bytes);
     } catch (const std::exception &) {
         block = nullptr;
     }
     if (block == nullptr)
         out_of_memory(c, bytes, what);
     return block;  // null only where a host's error call returns
+}
+
+}  // namespace
+
+void *take(const Context &c, std::size_t bytes, const char *what) { return obtain(c, bytes, what, true); }
+void *take_unfilled(const Context &c, std::size_t bytes, const char *what)
+{
+    return obtain(c, bytes, what, false);
 }
 
 mxArray *create_unfilled(const Context &c, std::size_t rows, std::size_t cols, const char *what)

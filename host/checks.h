@@ -59,6 +59,10 @@ void warn(const Context &c, const char *kind, const char *format, ...)
 // of the host's own message (and null is returned, as fail() returns
 // false, for a caller to stop at once).
 void *take(const Context &c, std::size_t bytes, const char *what);
+// The same with mxMalloc: not zero-filled, for blocks every byte of which is
+// written before it is read (the host then has nothing to fill, and a long
+// block's pages are first touched where the work is paced).
+void *take_unfilled(const Context &c, std::size_t bytes, const char *what);
 mxArray *create_unfilled(const Context &c, std::size_t rows, std::size_t cols, const char *what);
 
 // Writes a short description of the array into text, such as

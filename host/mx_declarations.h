@@ -50,6 +50,7 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
                               mxComplexity flag);
 mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag);
 void *mxCalloc(std::size_t n, std::size_t size);
+void *mxMalloc(std::size_t n);
 void mxFree(void *ptr);
 void mexErrMsgTxt(const char *message);
 void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...);

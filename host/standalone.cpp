@@ -138,7 +138,9 @@ bool same_data(const mxArray *x, const mxArray *y)
 
 // The host side of a Scope, for the C entry points below.
 struct ScopeAccess {
-    static void *take(std::size_t n, std::size_t size)
+    // fill < 0: zero-filled (mxCalloc); otherwise every byte is `fill`
+    // (mxMalloc, whose memory a real host leaves as it finds it).
+    static void *take(std::size_t n, std::size_t size, int fill = -1)
     {
         if (size != 0 && n > std::numeric_limits<std::size_t>::max() / size)
             throw Error("Out of memory: cannot allocate an array of that size.");
@@ -154,6 +156,8 @@ struct ScopeAccess {
             p = std::calloc(1, 1);
         if (p == nullptr)
             throw Error("Out of memory: cannot allocate " + std::to_string(bytes) + " bytes.");
+        if (fill >= 0)
+            std::memset(p, fill, bytes);
         if (Scope *s = innermost) {
             s->blocks_.push_back({p, bytes});
             ++s->taken_;
@@ -363,6 +367,8 @@ mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxC
 }
 
 void *mxCalloc(std::size_t n, std::size_t size) { return ScopeAccess::take(n, size); }
+// Every byte 0xFF: a double read before it is written is a NaN, an int -1.
+void *mxMalloc(std::size_t n) { return ScopeAccess::take(n, 1, 0xFF); }
 void mxFree(void *ptr) { ScopeAccess::give_back(ptr); }
 
 void mexErrMsgTxt(const char *message) { throw simhost::Error(message); }

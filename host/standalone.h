@@ -9,6 +9,8 @@
 //     sanitizer sees any read or write past it;
 //   - arrays made by mxCreateUninitNumericMatrix filled with the NaN
 //     `unwritten`, so that an element the caller failed to write shows;
+//   - mxMalloc memory with every byte 0xFF, so that a double read before it
+//     is written is a NaN and an int -1;
 //   - mxCalloc memory, zero-filled and tracked per Scope: what a routine did
 //     not free is reclaimed when the Scope ends, and counted so that a test
 //     can see a routine that should have freed its scratch and did not;

@@ -466,7 +466,7 @@ void delayed(const Context &c, int nlhs, mxArray *plhs[], const mxArray *prhs[])
     const std::size_t plan_bytes = ltisim::measure(lay_plan);
     if (!memory_before_plan(c, t, A, plan_bytes, N, n, with_delay))
         return;
-    void *plan_block = hostcheck::take(c, plan_bytes, "the plan of the grid");
+    void *plan_block = hostcheck::take_unfilled(c, plan_bytes, "the plan of the grid");
     if (plan_block == nullptr)
         return;
     ltisim::carve(plan_block, lay_plan);
@@ -491,7 +491,7 @@ void delayed(const Context &c, int nlhs, mxArray *plhs[], const mxArray *prhs[])
     if (outputs.failed)
         return;
     if (N > 0) {
-        void *run_block = hostcheck::take(c, run, "the tables and working vectors");
+        void *run_block = hostcheck::take_unfilled(c, run, "the tables and working vectors");
         if (run_block == nullptr)
             return;
         ltisim::carve(run_block, [&](ltisim::Layout &l) {

@@ -19,6 +19,7 @@ double *mxGetPr(const mxArray *) { not_a_host(); }
 mxArray *mxCreateNumericArray(mwSize, const mwSize *, mxClassID, mxComplexity) { not_a_host(); }
 mxArray *mxCreateUninitNumericMatrix(mwSize, mwSize, mxClassID, mxComplexity) { not_a_host(); }
 void *mxCalloc(std::size_t, std::size_t) { not_a_host(); }
+void *mxMalloc(std::size_t) { not_a_host(); }
 void mxFree(void *) { not_a_host(); }
 void mexErrMsgTxt(const char *) { not_a_host(); }
 void mexErrMsgIdAndTxt(const char *, const char *, ...) { not_a_host(); }
