@@ -15,8 +15,8 @@
 #                 plug-ins built with address and undefined-behaviour
 #                 sanitizers, on every kernel instruction set
 #   make fuzz     run each fuzz target for FUZZ_SECONDS (default 60)
-#   make demo     run examples/demo.m in octave-cli (prints tables, writes its
-#                 pictures into build/examples)
+#   make demo     run examples/ltisim_demo.m in octave-cli (prints tables,
+#                 writes its pictures into build/examples)
 #   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
 #   make portability  the golden results from gcc -O0, gcc -O3 -march=native,
 #                 clang -O2, aarch64 (under qemu) and Windows x64 (under wine)
@@ -129,7 +129,7 @@ portability-run:
 demo: deps
 	$(CMAKE) --preset default >/dev/null
 	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex
-	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/demo.m')"
+	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/ltisim_demo.m')"
 
 clean:
 	rm -rf $(BUILD)

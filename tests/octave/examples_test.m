@@ -4,8 +4,8 @@
 ## The examples' building blocks inside Octave: zohpair against a modal
 ## closed form, the sweep's step responses against the analytic delayed
 ## second-order response, and the sweep run by parcellfun and on a loopback
-## cluster giving the serial results bit for bit. Run with build/mex, inst
-## and examples on the path:
+## cluster giving the serial results bit for bit, and no example hiding an
+## Octave function. Run with build/mex, inst and examples on the path:
 ##   test ('tests/octave/examples_test.m')
 ## The cluster case needs a parallel package with TLS-SRP support and its
 ## authentication data; as root it also needs a non-root account for the
@@ -117,3 +117,27 @@
 %! else
 %!   printf ("cluster way skipped: %s\n", result{2});
 %! endif
+
+## No example shadows a function of Octave or of its control and parallel
+## packages (examples/demo.m once hid Octave's demo, so `demo odesim`
+## failed once examples/ was on the path): with examples/ off the path and
+## the packages loaded, none of its names is found.
+%!test
+%! here = fileparts (which ("sweep_case"));
+%! files = dir (fullfile (here, "*.m"));
+%! names = regexprep ({files.name}, '\.m$', "");
+%! entries = strsplit (path (), pathsep ());
+%! entry = entries{strcmp (cellfun (@make_absolute_filename, entries,
+%!                                  "uniformoutput", false), here)};
+%! rmpath (entry);
+%! unwind_protect
+%!   for p = {"control", "parallel"}
+%!     if (! isempty (pkg ("list", p{1})))
+%!       pkg ("load", p{1});
+%!     endif
+%!   endfor
+%!   found = names(cellfun (@(name) exist (name) != 0, names));
+%!   assert (isempty (found), "examples/ shadows %s", strjoin (found, ", "));
+%! unwind_protect_cleanup
+%!   addpath (entry);
+%! end_unwind_protect
