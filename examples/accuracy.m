@@ -227,6 +227,9 @@ printf ("\n");
 
 function row = remainder_case (A, B, u, t, tau, h, ref)
   [Ad, Bd] = zohpair (A, B, h);
+  ## The rounding trap is shown here on purpose: lagsim's warning about it
+  ## (lagsim:stepRounding) is off for these calls.
+  warning ("off", "lagsim:stepRounding", "local");
   X = lagsim (A, B, Ad, Bd, h, u, t, tau, zeros (rows (A), 1));
   e = max (abs (X(:) - ref(:)));
   ## Intervals of the grid lagsim runs on: the sample times merged with

@@ -32,10 +32,10 @@
 ## @table @code
 ## @item "scale"
 ## grid density: 8*scale values of wn (1 to 4 rad/s) and of zeta (0.2 to
-## 1), times 4 delays, so 256*scale^2 cases (default 2: 1024 cases, about
-## 8 s for the serial loop on the 2-core machine this was written on, and
-## enough work per process for the parallel ways to pay off; smaller
-## sweeps are dominated by their start-up).
+## 1), times 4 delays, so 256*scale^2 cases (default 2: 1024 cases, a few
+## seconds for the serial loop on a 2-core machine (docs/sweep.md has the
+## figures), and enough work per process for the parallel ways to pay off;
+## smaller sweeps are dominated by their start-up).
 ## @item "tend"
 ## simulated time in seconds (default 30), sampled every 1/1024 s with a
 ## base step of 1/8192 s.

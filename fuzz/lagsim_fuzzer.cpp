@@ -3,7 +3,7 @@
 //
 // Every call is checked for what any call must respect (fuzz/fuzz_call.h).
 // A call whose arguments have the classes and shapes lagsim takes is also
-// judged from its values, as the README states the rules (a positive finite
+// judged from its values, as `help lagsim` states the rules (a positive finite
 // base step, finite non-decreasing times, a delay of zero or more that some
 // sample time reaches, a grid that starts no later than the first shifted
 // time, at most 2^24 whole steps in an interval, tables within 2 GiB): a

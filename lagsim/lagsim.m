@@ -110,8 +110,9 @@
 % (a uniform grid has one to three, however long its intervals), two more
 % while the tables are built.
 %
-% Ctrl-C stops a long call within milliseconds, in the checks, the planning
-% of the grid or the simulation, and returns to the prompt; the interrupted
+% Ctrl-C stops a long call within a tenth of a second (its work asks the
+% host every few milliseconds), in the checks, the planning of the grid or
+% the simulation, and returns to the prompt; the interrupted
 % call leaves no output, and the next call gives exactly the results it
 % would have given anyway.
 %

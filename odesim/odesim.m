@@ -68,7 +68,8 @@
 % naming what and how many bytes. A bad call never touches memory outside
 % its arguments.
 %
-% Ctrl-C stops a long call within milliseconds and returns to the prompt;
+% Ctrl-C stops a long call within a tenth of a second (its work asks the
+% host every few milliseconds) and returns to the prompt;
 % the interrupted call leaves no output, and the next call gives exactly
 % the results it would have given anyway.
 %

@@ -41,7 +41,7 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 
-# Known values (README.md): a first-order lag x' = -x + u(t - 1.5), unit
+# Known values (the examples of the help files): a first-order lag x' = -x + u(t - 1.5), unit
 # step, base step 0.5 with its exact pair (e^-0.5, 1 - e^-0.5); and a single
 # integrator driven by a ramp under foh, the trapezoidal rule, t^2 / 2.
 VALUES = r"""

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-3-Clause
 """Ctrl-C in a real octave-cli: a call of the plug-ins that would run for a
-minute stops within a second of the interrupt, the prompt comes back, and
+minute stops within half a second of the interrupt (a tenth on a quiet
+machine), the prompt comes back, and
 the next call gives exactly the bits a fresh session gives.
 
     python3 tests/octave/interrupt_test.py OCTAVE_CLI MEX_DIR
@@ -64,39 +65,57 @@ def main():
         fresh = read_until(fd, b"end", 30)
 
         # Calls that would run for half a minute or more each (and whose
-        # outputs are small enough for the host to create them at once).
+        # outputs are small enough for the host to create them at once),
+        # with the arguments they need built first, and the moments after
+        # the call starts at which Ctrl-C is typed. The long grid is
+        # interrupted in its checks, in the planning of its 20 million
+        # samples (merged with the shifted times) and in the simulation.
+        long_grid = ("N = 2e7; tl = (0:N-1) / 8; tl(2) = tl(2); ul = ones (1, N);",
+                     "[X, U] = lagsim (-1, 1, 0.97, 0.03, 1/32, ul, tl, 0.3, 0);",
+                     [0.05, 0.3, 1.0, 3.0])
         long_calls = {
-            "lagsim recurrence": "n = 2000; E = eye (n); X = lagsim (E, ones (n, 1), E, "
-                                 "ones (n, 1), ones (1, 8000), zeros (n, 1));",
-            "lagsim tables": "n = 200; X = lagsim (-eye (n), ones (n, 1), 0.5 * eye (n), "
-                             "ones (n, 1), 1e-6, [1 1], [0 16], 0, zeros (n, 1));",
-            "odesim sweep": "n = 200; L = 1e6; y = odesim (-eye (n), ones (n, 1), ones (1, n), 0, "
-                            "ones (L, 1), (0:L-1)' / 64, zeros (1, n));",
+            "lagsim recurrence": ("", "n = 2000; E = eye (n); X = lagsim (E, ones (n, 1), E, "
+                                      "ones (n, 1), ones (1, 8000), zeros (n, 1));", [1.5]),
+            "lagsim tables": ("", "n = 200; X = lagsim (-eye (n), ones (n, 1), 0.5 * eye (n), "
+                                  "ones (n, 1), 1e-6, [1 1], [0 16], 0, zeros (n, 1));", [1.5]),
+            "lagsim long grid": long_grid,
+            "odesim sweep": ("", "n = 200; L = 1e6; y = odesim (-eye (n), ones (n, 1), ones (1, n), "
+                                 "0, ones (L, 1), (0:L-1)' / 64, zeros (1, n));", [1.5]),
         }
-        for name, call in long_calls.items():
-            # The marker is printed once the line runs; the arguments take a
-            # moment to build, then the call runs.
-            send("printf ('%s\\n', ['run' 'ning']); " + call)
-            if b"running" not in read_until(fd, b"running", 30):
-                failures.append(f"{name}: the call did not start")
-                break
-            read_until(fd, b"\x00", 1.5)
-            started = time.monotonic()
-            os.write(fd, b"\x03")               # Ctrl-C
-            back = read_until(fd, PROMPT, 10)
-            waited = time.monotonic() - started
-            if PROMPT not in back:
-                failures.append(f"{name}: no prompt within 10 s of Ctrl-C; the terminal showed "
-                                f"{back[-300:]!r}")
-                os.kill(pid, signal.SIGKILL)
-                break
-            print(f"{name}: prompt {waited:.2f} s after Ctrl-C")
-            if waited > 1.0:
-                failures.append(f"{name}: prompt only {waited:.2f} s after Ctrl-C")
-            send(check)
-            again = read_until(fd, b"end", 30)
-            if fresh.split(b"bits", 1)[-1] != again.split(b"bits", 1)[-1]:
-                failures.append(f"{name}: the next call gave other bits")
+        for name, (setup, call, moments) in long_calls.items():
+            if setup:
+                send(setup + " printf ('%s\\n', ['rea' 'dy']);")
+                if b"ready" not in read_until(fd, b"ready", 120):
+                    failures.append(f"{name}: the arguments were not built")
+                    break
+                read_until(fd, PROMPT, 5)
+            for moment in moments:
+                label = f"{name} at {moment:g} s"
+                # The marker is printed once the line runs; the call follows.
+                send("printf ('%s\\n', ['run' 'ning']); " + call)
+                if b"running" not in read_until(fd, b"running", 30):
+                    failures.append(f"{label}: the call did not start")
+                    break
+                read_until(fd, b"\x00", moment)
+                started = time.monotonic()
+                os.write(fd, b"\x03")               # Ctrl-C
+                back = read_until(fd, PROMPT, 10)
+                waited = time.monotonic() - started
+                if PROMPT not in back:
+                    failures.append(f"{label}: no prompt within 10 s of Ctrl-C; the terminal "
+                                    f"showed {back[-300:]!r}")
+                    os.kill(pid, signal.SIGKILL)
+                    break
+                print(f"{label}: prompt {waited:.3f} s after Ctrl-C")
+                # A tenth of a second on a quiet machine; the margin is for
+                # a loaded one. A pass that does not ask the host takes
+                # seconds on these sizes.
+                if waited > 0.5:
+                    failures.append(f"{label}: prompt only {waited:.2f} s after Ctrl-C")
+                send(check)
+                again = read_until(fd, b"end", 30)
+                if fresh.split(b"bits", 1)[-1] != again.split(b"bits", 1)[-1]:
+                    failures.append(f"{label}: the next call gave other bits")
         send("exit")
         read_until(fd, b"\x00", 5)
     finally:
