@@ -2,7 +2,7 @@
 // Shows that the per-sample loops allocate nothing: each simulation runs on
 // the grid of bench/system.h at two lengths, N and 16 N, and the heap blocks
 // that one call takes are counted twice over:
-//   - mxCalloc blocks, as the standalone host's Scope counts them;
+//   - host blocks (mxCalloc, mxMalloc), as the standalone host's Scope counts them;
 //   - every malloc, calloc and realloc of the whole process during the call
 //     (glibc builds without a sanitizer: these three are interposed here and
 //     forwarded to glibc's own), which also catches any allocation that does
@@ -75,7 +75,7 @@ constexpr int long_grid = 16 * short_grid;
 constexpr double base_step = bench::sample_step / 16.0;
 
 struct Count {
-    std::size_t host = 0;  // mxCalloc blocks
+    std::size_t host = 0;  // host blocks: mxCalloc, mxMalloc
     std::size_t heap = 0;  // malloc, calloc and realloc calls
 };
 
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
 #endif
     std::printf("Heap blocks one call takes, n = %d states, at N = %d and N = %d samples\n", n,
                 short_grid, long_grid);
-    std::printf("%-26s %10s %10s   %10s %10s  %s\n", "", "mxCalloc", "", "malloc etc", "",
+    std::printf("%-26s %10s %10s   %10s %10s  %s\n", "", "host", "", "malloc etc", "",
                 heap_note);
     std::printf("%-26s %10d %10d   %10d %10d\n", "call", short_grid, long_grid, short_grid,
                 long_grid);
