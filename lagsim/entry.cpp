@@ -254,7 +254,9 @@ void place(ltisim::Layout &l, Plan &p, int N, int first, bool delayed)
 // Plans the grid: the sample times, or with a delay the sample times merged
 // with the shifted output times. Intervals a rounding short of a whole
 // number of steps are watched for: within 2^-46 (64 units in the last place
-// of a double) of the largest time.
+// of a double) of the largest time. A grid with an interval beyond the step
+// limit is left unfinished (step_counts refuses it from what the intervals
+// recorded), so that its counts are never sorted.
 void plan_call(Plan &p, const double *t, const double *u, int N, double h, double tau,
                int first)
 {
@@ -264,25 +266,25 @@ void plan_call(Plan &p, const double *t, const double *u, int N, double h, doubl
     if (tau == 0.0) {
         for (int i = 0; i + 1 < N; ++i)
             planner.add(t[i], t[i + 1]);
-        planner.finish();
         p.held = u;
-        return;
+    } else {
+        Merge merge(t, u, tau, N, first);
+        Merge::Point point;
+        double before = 0.0;
+        int j = 0;
+        while (merge.next(point)) {
+            if (j > 0)
+                planner.add(before, point.time);
+            p.merged_held[j] = point.held;
+            if (point.picked)
+                p.pick[p.picks++] = j;
+            before = point.time;
+            ++j;
+        }
+        p.held = p.merged_held;
     }
-    Merge merge(t, u, tau, N, first);
-    Merge::Point point;
-    double before = 0.0;
-    int j = 0;
-    while (merge.next(point)) {
-        if (j > 0)
-            planner.add(before, point.time);
-        p.merged_held[j] = point.held;
-        if (point.picked)
-            p.pick[p.picks++] = j;
-        before = point.time;
-        ++j;
-    }
-    planner.finish();
-    p.held = p.merged_held;
+    if (p.steps.refused < 0 && p.steps.kmax <= max_steps)
+        planner.finish();
 }
 
 // The plan's step counts: every interval must split into 0 .. max_steps
