@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Front door. The real build is CMake's, configured through the presets of
-# CMakePresets.json (`cmake --list-presets`); these targets install what they
-# need (scripts/install-deps), configure, build and run.
+# CMakePresets.json (`cmake --list-presets`); each target first installs the
+# Debian packages it runs and no others (scripts/install-deps <target>), then
+# configures, builds and runs.
 #
 #   make          build everything into build/ (plug-ins in build/mex); the
 #                 same as `cmake --preset default && cmake --build --preset default`
@@ -29,22 +30,28 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 
-.PHONY: all deps build test test-octave-sanitize fuzz demo bench clean
+.PHONY: all build test test-octave-sanitize fuzz demo bench clean
 .PHONY: portability test-portability portability-run
 .PHONY: package
 
 all: build
 
-deps:
-	scripts/install-deps
-
-build: deps
+# The default preset into build/ (what `make` builds).
+define build_default
 	$(CMAKE) --preset default >/dev/null
 	$(CMAKE) --build --preset default -j $(JOBS)
+endef
+
+build:
+	scripts/install-deps build
+	$(build_default)
 
 # Everything below in one run (scripts/run-tests), ending with the line
-# "N passed, N failed".
-test: build
+# "N passed, N failed". The test group holds what every step needs, those
+# of the targets it calls included.
+test:
+	scripts/install-deps test
+	$(build_default)
 	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/run-tests
 
 # The Octave test files inside a real octave-cli, with the plug-ins built
@@ -53,7 +60,8 @@ test: build
 # the uninstrumented host, once per kernel instruction set. A canary plug-in
 # with deliberate errors must be caught first. Any report or failed test
 # fails; logs in build/octave-sanitize/octave-sanitize-logs.
-test-octave-sanitize: deps
+test-octave-sanitize:
+	scripts/install-deps test-octave-sanitize
 	$(CMAKE) --preset octave-sanitize >/dev/null
 	$(CMAKE) --build --preset octave-sanitize -j $(JOBS) >/dev/null
 	scripts/octave-sanitize $(BUILD)/octave-sanitize
@@ -92,7 +100,8 @@ bench:
 # `pkg install` compiles it with mkoctfile. The last line printed is the
 # tarball's path. ctest octave_package installs it into a scratch prefix and
 # uses it.
-package: deps
+package:
+	scripts/install-deps package
 	@$(CMAKE) -DBUILD_DIR=$(abspath $(BUILD)) -P package/assemble.cmake
 
 # Portability: the golden-result program (tools/golden) built by other
@@ -109,7 +118,7 @@ portability:
 	@$(MAKE) --no-print-directory portability-run BUILDS="$(PORTABILITY)"
 
 test-portability:
-	scripts/install-deps aarch64
+	scripts/install-deps test-portability
 	@$(MAKE) --no-print-directory portability-run BUILDS="$(PORTABILITY_TEST)"
 
 portability-run:
@@ -126,7 +135,8 @@ portability-run:
 	done; exit $$failed
 
 # The demo needs the two plug-ins only; its pictures go to build/examples.
-demo: deps
+demo:
+	scripts/install-deps demo
 	$(CMAKE) --preset default >/dev/null
 	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex
 	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/ltisim_demo.m')"

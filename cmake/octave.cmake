@@ -7,7 +7,7 @@ endif()
 
 find_program(LTISIM_MKOCTFILE NAMES mkoctfile)
 if(NOT LTISIM_MKOCTFILE)
-  message(FATAL_ERROR "mkoctfile not found: run scripts/install-deps (Debian packages octave and "
+  message(FATAL_ERROR "mkoctfile not found: run scripts/install-deps build (Debian packages octave and "
                       "liboctave-dev), or configure with -DLTISIM_OCTAVE=OFF")
 endif()
 
