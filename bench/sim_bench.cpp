@@ -3,14 +3,17 @@
 // the system and grid of bench/system.h (one input, one output, 100 000
 // samples), each on the instruction set a call runs on (LTISIM_SIMD picks
 // another):
-//   odesim/zoh, odesim/foh   the entry point's sweep (odesim/fast.h);
+//   odesim/zoh, odesim/foh   the sweep's plan object (odesim/plan.h), its
+//                            block taken outside the timing;
 //   lagsim/steps             the propagation over the sample grid with a base
 //                            step that divides it (whole steps, remainder 0);
 //   lagsim/remainder         the same with a base step that leaves a
 //                            remainder, so every interval ends in an Euler step;
 //   lagsim/recurrence        the six-argument form's recurrence;
-// and both entry points called the way a host calls them (checks, plan,
-// outputs, scratch), at n = 2, 8, 32: entry rows per output sample.
+// both entry points called the way a host calls them (checks, plan,
+// outputs, scratch), at n = 2, 8, 32: entry rows per output sample; and
+// short calls (n = 2, L = 2) of the C++ API (ltisim/*.h) beside the plan
+// object's run alone: api rows per call.
 // Counter samples: output samples per call; bench/report.py divides the CPU
 // time by it and sets each loop beside its limit.
 #include <benchmark/benchmark.h>
@@ -18,12 +21,15 @@
 #include <vector>
 
 #include "bench/system.h"
-#include "common/layout.h"
+#include "common/call_host.h"
 #include "common/simd/isa.h"
 #include "host/standalone.h"
 #include "lagsim/lagsim.h"
-#include "lagsim/plan.h"
-#include "odesim/fast.h"
+#include "lagsim/propagation.h"
+#include "ltisim/lagsim.h"
+#include "ltisim/odesim.h"
+#include "odesim/odesim.h"
+#include "odesim/plan.h"
 
 namespace {
 
@@ -31,6 +37,7 @@ constexpr int samples = 100000;
 constexpr double whole_step = bench::sample_step / 16.0;    // divides every interval
 constexpr double partial_step = bench::sample_step / 16.5;  // leaves dt / 33
 constexpr double delay = 0.3;                               // no multiple of dt
+const ltisim::Interrupt never;
 
 void per_sample(benchmark::State &state, int outputs)
 {
@@ -44,16 +51,12 @@ void odesim_loop(benchmark::State &state, int method)
 {
     const int n = static_cast<int>(state.range(0));
     const bench::System s = bench::make_system(n, 1, 1, samples);
-    odesim::FastWork w;
-    const auto lay = [&](ltisim::Layout &l) { odesim::place(l, w, n, 1, 1); };
-    std::vector<unsigned char> block(ltisim::measure(lay));
-    ltisim::carve(block.data(), lay);
+    odesim::Sweep sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), n, 1, 1},
+                        odesim::Samples{s.u.data(), s.t.data(), samples}, method, never);
+    std::vector<unsigned char> block(sweep.bytes());
     std::vector<double> y(samples);
-    const ltisim::simd::Isa isa = ltisim::simd::choose();
     for (auto _ : state) {
-        odesim::fast_sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), n, 1, 1},
-                           odesim::Samples{s.u.data(), s.t.data(), samples}, s.x0.data(), method,
-                           y.data(), w, isa);
+        sweep.run(block.data(), s.x0.data(), y.data(), nullptr);
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
     }
@@ -99,27 +102,15 @@ void lagsim_loop(benchmark::State &state, double h)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, h, Ad, Bd);
-    lagsim::Steps steps;
-    lagsim::Tables tables;
-    lagsim::PropagationWork work;
-    const auto lay_plan = [&](ltisim::Layout &l) { lagsim::place(l, steps, samples - 1); };
-    std::vector<unsigned char> plan(ltisim::measure(lay_plan));
-    ltisim::carve(plan.data(), lay_plan);
-    lagsim::plan_grid(steps, s.t.data(), samples, h);
-    const auto lay_run = [&](ltisim::Layout &l) {
-        lagsim::place(l, tables, steps, n);
-        lagsim::place(l, work, n, false);
-    };
-    std::vector<unsigned char> run(ltisim::measure(lay_run));
-    ltisim::carve(run.data(), lay_run);
-    const lagsim::Plant plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), n};
-    const ltisim::simd::Isa isa = ltisim::simd::choose();
-    lagsim::build_tables(steps, plant, tables, isa);
-    lagsim::prepare(work, plant, s.u.data(), steps.intervals);
+    lagsim::Propagation sim(lagsim::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), n},
+                            lagsim::Grid{s.t.data(), s.u.data(), samples}, h, never);
+    std::vector<unsigned char> plan(sim.plan_bytes());
+    sim.plan(plan.data());
+    std::vector<unsigned char> run(sim.run_bytes());
+    sim.prepare(run.data());
     std::vector<double> X(static_cast<std::size_t>(n) * samples);
     for (auto _ : state) {
-        lagsim::propagate(steps, plant, tables, s.u.data(), s.x0.data(),
-                          lagsim::Trajectory{X.data()}, work, isa);
+        sim.propagate(s.x0.data(), X.data(), nullptr);
         benchmark::DoNotOptimize(X.data());
         benchmark::ClobberMemory();
     }
@@ -134,15 +125,12 @@ void BM_lagsim_recurrence(benchmark::State &state)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    lagsim::RecurrenceWork work;
-    const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, work, n); };
-    std::vector<unsigned char> block(ltisim::measure(lay));
-    ltisim::carve(block.data(), lay);
+    lagsim::RecurrenceRun run(lagsim::Recurrence{Ad.data(), Bd.data(), Ad.data(), Bd.data(), n},
+                              never);
+    std::vector<unsigned char> block(run.bytes());
     std::vector<double> X(static_cast<std::size_t>(n) * samples);
-    const ltisim::simd::Isa isa = ltisim::simd::choose();
     for (auto _ : state) {
-        lagsim::recurrence(lagsim::Recurrence{Ad.data(), Bd.data(), Ad.data(), Bd.data(), n},
-                           s.u.data(), samples, s.x0.data(), X.data(), work, isa);
+        run.run(block.data(), s.u.data(), samples, s.x0.data(), X.data());
         benchmark::DoNotOptimize(X.data());
         benchmark::ClobberMemory();
     }
@@ -172,6 +160,75 @@ void lagsim_entry(benchmark::State &state, double tau)
 void BM_lagsim_entry(benchmark::State &state) { lagsim_entry(state, 0.0); }
 void BM_lagsim_entry_delay(benchmark::State &state) { lagsim_entry(state, delay); }
 
+// ---- Short calls of the C++ API ----------------------------------------------
+// n = 2, L = 2: what a call costs beyond its loop, the loop being the plan
+// object's run on a block taken once.
+
+constexpr int short_samples = 2;
+
+void BM_odesim_api_short(benchmark::State &state)
+{
+    const bench::System s = bench::make_system(2, 1, 1, short_samples);
+    const ltisim::MatrixView A(s.A.data(), 2, 2), B(s.B.data(), 2, 1), C(s.C.data(), 1, 2),
+        D(s.D.data(), 1, 1), u(s.u.data(), short_samples, 1);
+    std::vector<double> y(short_samples);
+    for (auto _ : state) {
+        ltisim::odesim(y, {}, A, B, C, D, u, s.t, s.x0);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, 1);
+}
+
+void BM_odesim_run_short(benchmark::State &state)
+{
+    const bench::System s = bench::make_system(2, 1, 1, short_samples);
+    odesim::Sweep sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), 2, 1, 1},
+                        odesim::Samples{s.u.data(), s.t.data(), short_samples}, 0, never);
+    std::vector<unsigned char> block(sweep.bytes());
+    std::vector<double> y(short_samples);
+    for (auto _ : state) {
+        sweep.run(block.data(), s.x0.data(), y.data(), nullptr);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, 1);
+}
+
+void BM_lagsim_api_short(benchmark::State &state)
+{
+    const bench::System s = bench::make_system(2, 1, 1, short_samples);
+    std::vector<double> Ad, Bd;
+    discrete_pair(s, whole_step, Ad, Bd);
+    const ltisim::MatrixView A(s.A.data(), 2, 2), Adv(Ad.data(), 2, 2);
+    std::vector<double> X(2 * short_samples);
+    for (auto _ : state) {
+        ltisim::lagsim(X, {}, A, s.B, Adv, Bd, whole_step, s.u, s.t, 0.0, s.x0);
+        benchmark::DoNotOptimize(X.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, 1);
+}
+
+void BM_lagsim_run_short(benchmark::State &state)
+{
+    const bench::System s = bench::make_system(2, 1, 1, short_samples);
+    std::vector<double> Ad, Bd;
+    discrete_pair(s, whole_step, Ad, Bd);
+    lagsim::Propagation sim(lagsim::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), 2},
+                            lagsim::Grid{s.t.data(), s.u.data(), short_samples}, whole_step, never);
+    std::vector<unsigned char> plan(sim.plan_bytes()), run;
+    std::vector<double> X(2 * short_samples);
+    for (auto _ : state) {
+        sim.plan(plan.data());
+        run.resize(sim.run_bytes());
+        sim.run(run.data(), s.x0.data(), X.data(), nullptr);
+        benchmark::DoNotOptimize(X.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, 1);
+}
+
 void states(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"n"});
@@ -198,5 +255,9 @@ BENCHMARK(BM_lagsim_recurrence)->Apply(states);
 BENCHMARK(BM_odesim_entry)->Apply(entry_states);
 BENCHMARK(BM_lagsim_entry)->Apply(entry_states);
 BENCHMARK(BM_lagsim_entry_delay)->Apply(entry_states);
+BENCHMARK(BM_odesim_api_short)->MinTime(0.05);
+BENCHMARK(BM_odesim_run_short)->MinTime(0.05);
+BENCHMARK(BM_lagsim_api_short)->MinTime(0.05);
+BENCHMARK(BM_lagsim_run_short)->MinTime(0.05);
 
 BENCHMARK_MAIN();

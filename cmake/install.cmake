@@ -1,20 +1,30 @@
 # SPDX-License-Identifier: BSD-3-Clause
-# cmake --install: the public headers under <prefix>/include/ltisim, the two
-# cores and the standalone host as static libraries, and a CMake package:
+# cmake --install: the public headers under <prefix>/include/ltisim, the
+# libraries, a CMake package and a pkg-config file:
 #
 #   find_package(ltisim CONFIG REQUIRED)
-#   target_link_libraries(app PRIVATE ltisim::lagsim_core ltisim::odesim_core
-#                                     ltisim::standalone_host)
+#   target_link_libraries(app PRIVATE ltisim::ltisim)     # both simulators
 #
-# The cores call the host operations of <host/mex_api.h>; a program links a
-# host beside them (ltisim::standalone_host).
-include(GNUInstallDirs)
+#   ltisim::lagsim_core      lagsim: the C++ API and every documented routine
+#   ltisim::odesim_core      odesim: the same
+#   ltisim::common           what both share (the checks, compiled once)
+#   ltisim::standalone_host  the host operations the documented routines
+#                            call (mxCalloc, mxFree, ...): link it when you
+#                            call them; the C++ API needs no host
+#   ltisim::ltisim           all of the above
+#
+#   pkg-config --cflags --libs ltisim
 include(CMakePackageConfigHelpers)
 
+add_library(ltisim INTERFACE)
+target_link_libraries(ltisim INTERFACE lagsim_core odesim_core ltisim_common ltisim_standalone_host)
+add_library(ltisim::ltisim ALIAS ltisim)
+
 set(_ltisim_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ltisim)
-install(TARGETS lagsim_core odesim_core ltisim_standalone_host EXPORT ltisimTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY ${LTISIM_INCLUDE_DIR} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS ltisim ltisim_common lagsim_core odesim_core ltisim_standalone_host
+        EXPORT ltisimTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ltisim ${PROJECT_BINARY_DIR}/include/ltisim
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT ltisimTargets NAMESPACE ltisim:: DESTINATION ${_ltisim_package_dir})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ltisimConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ltisimConfig.cmake INSTALL_DESTINATION ${_ltisim_package_dir})
@@ -22,3 +32,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ltisimConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/ltisimConfig.cmake ${PROJECT_BINARY_DIR}/ltisimConfigVersion.cmake
         DESTINATION ${_ltisim_package_dir})
+
+# pkg-config: the same libraries, in link order.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ltisim.pc.in ${PROJECT_BINARY_DIR}/ltisim.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ltisim.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

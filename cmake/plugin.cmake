@@ -2,10 +2,11 @@
 # One recipe for a plug-in, whatever its host:
 #
 #   ltisim_add_plugin(<name> HOST <octave|matlab> API <value> [HELP <help.m>]
-#                     [DIR <folder>] SOURCES <files>...)
+#                     [DIR <folder>] [SOURCES <files>...])
 #
-# builds the module <name> from SOURCES (the routines its entry point reaches
-# and the file with its two exports) against the host's own mex.h, into the
+# builds the module <name> from SOURCES, by default the sources that
+# cmake/plugin_sources.cmake lists for it (its own, its kernels once per
+# instruction set, the gateway's), against the host's own mex.h, into the
 # host's plug-in folder with the help file, if any, beside it:
 #   octave  target <name>_mex,    build/mex/<name>.mex
 #   matlab  target <name>_matlab, build/matlab/<name>.<mexext>
@@ -18,6 +19,7 @@
 # cmake/matlab.cmake, which list themselves in LTISIM_PLUGIN_HOSTS.
 
 set(LTISIM_PLUGIN_HOSTS "")
+include(${CMAKE_CURRENT_LIST_DIR}/plugin_sources.cmake)
 
 # The symbols a macOS plug-in exports.
 set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/plugin-exports.txt)
@@ -70,6 +72,15 @@ function(ltisim_add_plugin name)
     set(dir ${arg_DIR})
   endif()
 
+  if(NOT arg_SOURCES)
+    list(TRANSFORM ${name}_PLUGIN_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE arg_SOURCES)
+    foreach(kernels IN LISTS ${name}_PLUGIN_KERNELS)
+      ltisim_simd_sources(generated ${PROJECT_SOURCE_DIR}/${kernels})
+      list(APPEND arg_SOURCES ${generated})
+    endforeach()
+    list(TRANSFORM LTISIM_GATEWAY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE gateway)
+    list(APPEND arg_SOURCES ${gateway})
+  endif()
   add_library(${target} MODULE ${arg_SOURCES})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${name}
@@ -81,7 +92,7 @@ function(ltisim_add_plugin name)
     RUNTIME_OUTPUT_DIRECTORY $<1:${dir}>
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   # The host's headers are not ours to keep free of warnings (LTISIM_WERROR).
   target_include_directories(${target} SYSTEM PRIVATE ${includes})
   target_compile_definitions(${target} PRIVATE ${definitions}

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The working memory of the runners, what they need prepared, and the choice
-// of the kernels of one instruction set.
+// The working memory of the runners, what they need prepared, and the
+// table of kernels of each instruction set.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -8,29 +8,30 @@
 
 #include "common/pace.h"
 #include "common/padded.h"
+#include "lagsim/kernels.h"
 #include "lagsim/plan.h"
 
 namespace lagsim {
 
 using ltisim::pad_rows;
 
-void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked)
+void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked, bool registers)
 {
-    if (small(n)) {
+    if (registers) {
         w.A = l.take<double>(static_cast<long long>(padded_rows(n)) * n);
         w.B = l.take<double>(padded_rows(n));
-    }
-    if (through_memory(n)) {
+    } else {
         w.y = l.take<double>(n);
         for (double *&r : w.roll)
             r = l.take<double>(picked ? n : 0);
     }
 }
 
-void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
+void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals,
+             const ltisim::Interrupt &stop)
 {
     const int n = p.n;
-    if (small(n)) {
+    if (w.A != nullptr) {
         pad_rows(w.A, p.A, n, n);
         pad_rows(w.B, p.B, n, 1);
     }
@@ -60,7 +61,7 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
     // The largest |u| and whether every u is finite, in one pass that a
     // compiler can vectorise: a NaN or an infinity makes `worst` infinite.
     double worst = 0.0;
-    ltisim::Pace<> pace;
+    ltisim::Pace<> pace(stop);
     for (int start = 0; start < intervals; start += 4096) {
         pace.charge(4096);
         const int end = intervals - start > 4096 ? start + 4096 : intervals;
@@ -75,68 +76,28 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals)
     w.skip_limit = R > 0.0 ? std::min(bound / R, DBL_MAX) : bound;
 }
 
-void place(ltisim::Layout &l, RecurrenceWork &w, int n)
+void place(ltisim::Layout &l, RecurrenceWork &w, int n, bool registers)
 {
-    if (small(n)) {
+    if (registers) {
         const long long matrix = static_cast<long long>(padded_rows(n)) * n;
         w.A1 = l.take<double>(matrix);
         w.B1 = l.take<double>(padded_rows(n));
         w.A2 = l.take<double>(matrix);
         w.B2 = l.take<double>(padded_rows(n));
-    }
-    if (through_memory(n))
+    } else {
         w.z = l.take<double>(n);
-}
-
-void build_tables(const Steps &s, const Plant &p, const Tables &t, ltisim::simd::Isa isa)
-{
-    using ltisim::simd::Isa;
-    switch (isa) {
-#if defined(LTISIM_SIMD_X86)
-    case Isa::sse2: return sse2::build_tables(s, p, t);
-    case Isa::avx2: return avx2::build_tables(s, p, t);
-#elif defined(LTISIM_SIMD_ARM)
-    case Isa::neon: return neon::build_tables(s, p, t);
-#endif
-    default: return generic::build_tables(s, p, t);
     }
 }
 
-void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,
-               const double *x0, const Trajectory &out, const PropagationWork &w,
-               ltisim::simd::Isa isa)
+const Kernels &kernels(ltisim::simd::Isa set)
 {
     using ltisim::simd::Isa;
-    switch (isa) {
-#if defined(LTISIM_SIMD_X86)
-    case Isa::sse2: return sse2::propagate(s, p, t, u, x0, out, w);
-    case Isa::avx2: return avx2::propagate(s, p, t, u, x0, out, w);
-#elif defined(LTISIM_SIMD_ARM)
-    case Isa::neon: return neon::propagate(s, p, t, u, x0, out, w);
-#endif
-    default: return generic::propagate(s, p, t, u, x0, out, w);
-    }
-}
-
-void recurrence(const Recurrence &r, const double *u, int N, const double *x0, double *X,
-                const RecurrenceWork &w, ltisim::simd::Isa isa)
-{
-    if (small(r.n)) {
-        pad_rows(w.A1, r.A1, r.n, r.n);
-        pad_rows(w.B1, r.B1, r.n, 1);
-        pad_rows(w.A2, r.A2, r.n, r.n);
-        pad_rows(w.B2, r.B2, r.n, 1);
-    }
-    using ltisim::simd::Isa;
-    switch (isa) {
-#if defined(LTISIM_SIMD_X86)
-    case Isa::sse2: return sse2::recurrence(r, u, N, x0, X, w);
-    case Isa::avx2: return avx2::recurrence(r, u, N, x0, X, w);
-#elif defined(LTISIM_SIMD_ARM)
-    case Isa::neon: return neon::recurrence(r, u, N, x0, X, w);
-#endif
-    default: return generic::recurrence(r, u, N, x0, X, w);
-    }
+#define LTISIM_KERNELS_OF(name) \
+    if (set == Isa::name)       \
+        return name::kernels;
+    LTISIM_SIMD_SETS(LTISIM_KERNELS_OF)
+#undef LTISIM_KERNELS_OF
+    return generic::kernels;
 }
 
 }  // namespace lagsim

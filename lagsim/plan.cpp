@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/pace.h"
 #include "lagsim/simulation.h"
 
 namespace lagsim {
@@ -32,8 +33,8 @@ void place(ltisim::Layout &l, Steps &s, int intervals)
     }
 }
 
-StepPlanner::StepPlanner(Steps &s, double h, Adjust adjust)
-    : s_(s), h_(h), adjust_(adjust), short_above_(HUGE_VAL)
+StepPlanner::StepPlanner(Steps &s, double h, const ltisim::Interrupt &stop, Adjust adjust)
+    : s_(s), h_(h), adjust_(adjust), short_above_(HUGE_VAL), pace_(stop)
 {
     s_.distinct = 0;
     s_.kmax = 0;
@@ -166,15 +167,31 @@ void StepPlanner::find_counts_by_bits()
     s_.intervals = next_;
 }
 
-void plan_grid(Steps &s, const double *t, int points, double h, StepPlanner::Adjust adjust)
+void plan_grid(Steps &s, const double *t, int points, double h, const ltisim::Interrupt &stop,
+               StepPlanner::Adjust adjust)
 {
-    StepPlanner planner(s, h, adjust);
+    StepPlanner planner(s, h, stop, adjust);
     for (int i = 0; i + 1 < points; ++i)
         planner.add(t[i], t[i + 1]);
     planner.finish();
 }
 
 // ---- Merged grid -----------------------------------------------------------
+
+int first_delayed(const double *t, int N, double tau, const ltisim::Interrupt &stop)
+{
+    // An ordered comparison: a NaN time never qualifies and a NaN delay lets
+    // none qualify.
+    // A long scan asks the host whether the user interrupted.
+    ltisim::Pace<> pace(stop);
+    int f = 0;
+    while (f < N && !(t[f] >= tau)) {
+        if ((f & 4095) == 0)
+            pace.charge(4096);
+        ++f;
+    }
+    return f;
+}
 
 bool Merge::next(Point &p)
 {
@@ -209,9 +226,9 @@ bool chain_needs_buffers(const Steps &s)
     return s.kmax >= 2 && kept < s.kmax - 1;
 }
 
-void place(ltisim::Layout &l, Tables &t, const Steps &s, int n)
+void place(ltisim::Layout &l, Tables &t, const Steps &s, int n, bool registers)
 {
-    t.stride = small(n) ? padded_rows(n) : n;
+    t.stride = registers ? padded_rows(n) : n;
     const long long entry = static_cast<long long>(t.stride) * n;
     t.F = l.take<double>(s.distinct * entry);
     t.G = l.take<double>(static_cast<long long>(s.distinct) * t.stride);

@@ -5,8 +5,9 @@
 // The entry point checks the plan's totals, then runs it; rk4 and local_rk4
 // plan and run the same way. Internal to the module.
 //
-// The runners below allocate nothing and raise nothing: every array they
-// touch is sized by the plan and carved from one block (common/layout.h).
+// The runners allocate nothing and raise nothing but the call's interrupt:
+// every array they touch is sized by the plan and carved from one block
+// (common/layout.h).
 #pragma once
 
 #include <cfloat>
@@ -16,7 +17,7 @@
 #include "common/layout.h"
 #include "common/pace.h"
 #include "common/padded.h"
-#include "common/simd/isa.h"
+#include "common/call_host.h"
 
 namespace lagsim {
 
@@ -88,7 +89,7 @@ void place(ltisim::Layout &l, Steps &s, int intervals);
 class StepPlanner {
 public:
     using Adjust = Split (*)(Split s, double dt, double h);
-    StepPlanner(Steps &s, double h, Adjust adjust = nullptr);
+    StepPlanner(Steps &s, double h, const ltisim::Interrupt &stop, Adjust adjust = nullptr);
     // Records in s.short_by_rounding the first interval whose remainder
     // comes within `slack` of h: one whole step short, by no more than the
     // rounding of times of that size (a slack of h / 1024 or more watches
@@ -112,10 +113,14 @@ private:
 };
 
 // Plans a grid t[0..points-1].
-void plan_grid(Steps &s, const double *t, int points, double h,
+void plan_grid(Steps &s, const double *t, int points, double h, const ltisim::Interrupt &stop,
                StepPlanner::Adjust adjust = nullptr);
 
 // ---- The merged grid of a delayed call -------------------------------------
+
+// Index of the first sample time t[i] >= tau, or N when there is none (a NaN
+// time never qualifies, a NaN tau lets none qualify); paced.
+int first_delayed(const double *t, int N, double tau, const ltisim::Interrupt &stop);
 
 // The sample times t[0..N-1] merged with the shifted output times t[i] - tau
 // of the samples i >= first, point by point in merge order (see resample in
@@ -145,20 +150,10 @@ private:
 
 // ---- Tables and propagation ------------------------------------------------
 //
-// The runners below come in one version per instruction set
-// (lagsim/fast_kernels.inc); isa picks one that ltisim::simd::available()
-// accepts. Every version gives the same bits. Systems of up to
-// small_states states (fewer on narrow vectors) run with their state in
-// registers, on matrices whose columns are padded with zeros to
-// padded_rows(n) rows.
-
-// Up to small_states states the matrices get padded copies (a register
-// kernel may run); beyond narrow_states the arrays of the kernel through
-// memory are placed too (a narrow instruction set runs it from there on).
-constexpr int small_states = 16;
-constexpr int narrow_states = 8;
-inline bool small(int n) { return n >= 1 && n <= small_states; }
-inline bool through_memory(int n) { return !(n >= 1 && n <= narrow_states); }
+// The runners come in one version per instruction set (lagsim/kernels.h);
+// every version gives the same bits. Systems of up to Kernels::register_states
+// states run with their state in registers, on matrices whose columns are
+// padded with zeros to padded_rows(n) rows; larger ones through memory.
 using ltisim::padded_rows;
 
 // A single-input plant as the propagation reads it: host (column-major)
@@ -172,7 +167,7 @@ struct Plant {
 // the counts k of a plan, entry s of each for counts[s]; and the buffers the
 // chain F_(k+1) = F_k . Ad, G_(k+1) = Ad . G_k + Bd passes through between
 // the counts it keeps. Columns of F, and each G, are `stride` doubles apart:
-// padded_rows(n) for a small system, n otherwise.
+// padded_rows(n) for a system in registers, n otherwise.
 struct Tables {
     int stride = 0;
     double *F = nullptr;
@@ -189,13 +184,8 @@ struct Tables {
 // Whether the chain needs buffers of its own: some count between 2 and kmax
 // is not kept.
 bool chain_needs_buffers(const Steps &s);
-void place(ltisim::Layout &l, Tables &t, const Steps &s, int n);
-
-// Fills the tables: F_1 = Ad and G_1 = Bd, each later power and input vector
-// from the one before with the operations and order of fupdate_12 and
-// gupdate_1 (repeated multiplication by Ad, never squaring), F_0 = I and
-// G_0 = +0; padding rows zero.
-void build_tables(const Steps &s, const Plant &p, const Tables &t, ltisim::simd::Isa isa);
+// registers: the state lives in registers (the columns are then padded).
+void place(ltisim::Layout &l, Tables &t, const Steps &s, int n, bool registers);
 
 // Where the propagation leaves its states: point j of the grid in column j of
 // X; or, with a pick list (increasing merged indices), the point pick[i] in
@@ -208,26 +198,20 @@ struct Trajectory {
 
 // Working memory of one propagation, and when an Euler step may be left out.
 struct PropagationWork {
-    double *A = nullptr, *B = nullptr;  // small systems: A and B padded
-    double *y = nullptr;                // other systems: F_k x + G_k u
-    double *roll[2] = {nullptr, nullptr};  // other systems: states that go nowhere
+    double *A = nullptr, *B = nullptr;  // in registers: A and B padded
+    double *y = nullptr;                // through memory: F_k x + G_k u
+    double *roll[2] = {nullptr, nullptr};  // through memory: states that go nowhere
     // An Euler step over a remainder of exactly +0.0 adds (A y + B u) * 0,
     // which leaves y as it is whenever A y + B u is finite (y itself is never
     // -0: it is a sum from +0.0). That is proven when A and B are finite and
     // every |y| is at most this limit (see prepare()); negative: never.
     double skip_limit = -1.0;
 };
-void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked);
+void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked, bool registers);
 // The padded copies and the limit, for this plant and the inputs u of the
-// intervals.
-void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals);
-
-// From x0 at point 0, for each interval i with k = counts[slot[i]]:
-//     y = F_k x + G_k u[i];  x_next = y + rem[i] (A y + B u[i]),
-// every product an ascending sum from +0.0. u holds one input per interval.
-void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,
-               const double *x0, const Trajectory &out, const PropagationWork &w,
-               ltisim::simd::Isa isa);
+// intervals; paced.
+void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals,
+             const ltisim::Interrupt &stop);
 
 // ---- The two-stage recurrence ----------------------------------------------
 
@@ -238,30 +222,9 @@ struct Recurrence {
     int n;
 };
 struct RecurrenceWork {
-    double *A1 = nullptr, *B1 = nullptr, *A2 = nullptr, *B2 = nullptr;  // small: padded
-    double *z = nullptr;                                                // others
+    double *A1 = nullptr, *B1 = nullptr, *A2 = nullptr, *B2 = nullptr;  // in registers: padded
+    double *z = nullptr;                                                // through memory
 };
-void place(ltisim::Layout &l, RecurrenceWork &w, int n);
-void recurrence(const Recurrence &r, const double *u, int N, const double *x0, double *X,
-                const RecurrenceWork &w, ltisim::simd::Isa isa);
-
-// ---- The kernels of each instruction set -----------------------------------
-
-#define LTISIM_LAGSIM_KERNELS(isa)                                                            \
-    namespace isa {                                                                           \
-    void build_tables(const Steps &s, const Plant &p, const Tables &t);                       \
-    void propagate(const Steps &s, const Plant &p, const Tables &t, const double *u,          \
-                   const double *x0, const Trajectory &out, const PropagationWork &w);        \
-    void recurrence(const Recurrence &r, const double *u, int N, const double *x0, double *X, \
-                    const RecurrenceWork &w);                                                 \
-    }
-LTISIM_LAGSIM_KERNELS(generic)
-#if defined(LTISIM_SIMD_X86)
-LTISIM_LAGSIM_KERNELS(sse2)
-LTISIM_LAGSIM_KERNELS(avx2)
-#elif defined(LTISIM_SIMD_ARM)
-LTISIM_LAGSIM_KERNELS(neon)
-#endif
-#undef LTISIM_LAGSIM_KERNELS
+void place(ltisim::Layout &l, RecurrenceWork &w, int n, bool registers);
 
 }  // namespace lagsim

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Stepped propagation: whole base steps through tables of Ad^k and of the
 // accumulated input vectors, then one Euler step over the remainder.
-#include "common/layout.h"
+#include "host/mex_api.h"
+#include "lagsim/host_interrupt.h"
 #include "lagsim/library.h"
-#include "lagsim/plan.h"
+#include "lagsim/propagation.h"
 #include "lagsim/simulation.h"
 
 namespace lagsim {
@@ -28,26 +29,11 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
     if (N <= 0)
         return;
     // The plan of the grid, then the tables it needs: two host blocks.
-    Steps steps;
-    const auto lay_plan = [&](ltisim::Layout &l) { place(l, steps, N - 1); };
-    void *plan_block = mxCalloc(ltisim::measure(lay_plan), 1);
-    ltisim::carve(plan_block, lay_plan);
-    plan_grid(steps, t, N, h);
-
-    Tables tables;
-    PropagationWork work;
-    const auto lay_run = [&](ltisim::Layout &l) {
-        place(l, tables, steps, n);
-        place(l, work, n, false);
-    };
-    void *run_block = mxCalloc(ltisim::measure(lay_run), 1);
-    ltisim::carve(run_block, lay_run);
-
-    const Plant plant{A, B, Ad, Bd, n};
-    const ltisim::simd::Isa isa = ltisim::simd::choose();
-    build_tables(steps, plant, tables, isa);
-    prepare(work, plant, u, steps.intervals);
-    propagate(steps, plant, tables, u, x0, Trajectory{X}, work, isa);
+    Propagation sim(Plant{A, B, Ad, Bd, n}, Grid{t, u, N}, h, host_interrupt);
+    void *plan_block = mxCalloc(sim.plan_bytes(), 1);
+    sim.plan(plan_block);
+    void *run_block = mxCalloc(sim.run_bytes(), 1);
+    sim.run(run_block, x0, X, nullptr);
     mxFree(run_block);
     mxFree(plan_block);
 }

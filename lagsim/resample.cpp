@@ -1,30 +1,16 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Merge of the sample grid with the delay-shifted output grid.
-#include "common/pace.h"
+#include "host/mex_api.h"
+#include "lagsim/host_interrupt.h"
 #include "lagsim/plan.h"
 #include "lagsim/simulation.h"
 
 namespace lagsim {
 
-int first_delayed(const double *t, int N, double tau)
-{
-    // An ordered comparison: a NaN time never qualifies and a NaN delay lets
-    // none qualify.
-    // A long scan asks the host whether the user interrupted.
-    ltisim::Pace<> pace;
-    int f = 0;
-    while (f < N && !(t[f] >= tau)) {
-        if ((f & 4095) == 0)
-            pace.charge(4096);
-        ++f;
-    }
-    return f;
-}
-
 void resample(double *um, double *tm, int *pick, int *first, int *count, const double *u,
               double tau, const double *t, int N)
 {
-    const int f = first_delayed(t, N, tau);
+    const int f = first_delayed(t, N, tau, host_interrupt);
     if (f >= N) {
         mexErrMsgIdAndTxt("lagsim:delayTooLarge", "%s", "Time delay is too large");
         return;

@@ -7,7 +7,9 @@
 #include "common/layout.h"
 #include "common/ordered_sums.h"
 #include "lagsim/library.h"
-#include "lagsim/plan.h"
+#include "host/mex_api.h"
+#include "lagsim/host_interrupt.h"
+#include "lagsim/propagation.h"
 #include "lagsim/rk4_close.h"
 #include "lagsim/simulation.h"
 
@@ -52,17 +54,19 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
     if (N <= 0)
         return;
 
-    Steps steps;
-    const auto lay_plan = [&](ltisim::Layout &l) { place(l, steps, N - 1); };
-    void *plan_block = mxCalloc(ltisim::measure(lay_plan), 1);
-    ltisim::carve(plan_block, lay_plan);
-    plan_grid(steps, t, N, h, merge_short_remainder);
+    // The plan of the grid with local_rk4's split, and the tables it needs;
+    // then the run's own vectors.
+    Propagation sim(Plant{A, B, Ad, Bd, n}, Grid{t, u, N}, h, host_interrupt,
+                    PlanOptions{merge_short_remainder});
+    void *plan_block = mxCalloc(sim.plan_bytes(), 1);
+    sim.plan(plan_block);
+    void *table_block = mxCalloc(sim.run_bytes(), 1);
+    const Tables &tables = sim.build_tables(table_block);
+    const Steps &steps = sim.steps();
 
-    Tables tables;
     double *p = nullptr, *g = nullptr, *d = nullptr, *s = nullptr, *K = nullptr;
     double *scratch = nullptr;
     const auto lay_run = [&](ltisim::Layout &l) {
-        place(l, tables, steps, n);
         p = l.take<double>(n);        // product term
         g = l.take<double>(n);        // scaled input term
         d = l.take<double>(n);        // stage increment
@@ -73,8 +77,6 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
     void *run_block = mxCalloc(ltisim::measure(lay_run), 1);
     ltisim::carve(run_block, lay_run);
     double *K1 = K, *K2 = K + n, *K3 = K + 2 * n, *K4 = K + 3 * n;
-
-    build_tables(steps, Plant{A, B, Ad, Bd, n}, tables, ltisim::simd::choose());
 
     matcopy(X, x0, n, 1);
     int next = 0;  // read position in the reset list
@@ -120,6 +122,7 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
     }
 
     mxFree(run_block);
+    mxFree(table_block);
     mxFree(plan_block);
 }
 

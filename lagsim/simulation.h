@@ -39,9 +39,6 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
 // one merged point.
 constexpr double merge_tolerance = 1e-6;
 
-// Index of the first sample time t[i] >= tau, or N when there is none (a NaN
-// time never qualifies, a NaN tau lets none qualify).
-int first_delayed(const double *t, int N, double tau);
 
 // Merges the sample times t[0..N-1] with the shifted output times t[i] - tau,
 // i >= first, where first is the first sample with t[first] >= tau. Writes

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The fast sweep's working memory, the padded copies of a small system, and
-// the choice of kernels.
-#include "odesim/fast.h"
-
-#include "common/padded.h"
-
+// The sweep's working memory, the plan object (odesim/plan.h) and the table
+// of kernels of each instruction set.
 #include <cstddef>
 #include <initializer_list>
 
+#include "common/padded.h"
+#include "odesim/kernels.h"
+#include "odesim/plan.h"
+
 namespace odesim {
-namespace {
 
-bool small(int n) { return n >= 1 && n <= small_states; }
-
-}  // namespace
-
-void place(ltisim::Layout &l, FastWork &w, int n, int m, int p)
+void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers)
 {
     const long long N = n, M = m, P = p;
-    if (small(n)) {
+    if (registers) {
         w.A = l.take<double>(ltisim::padded_rows(n) * N);
         w.B = l.take<double>(ltisim::padded_rows(n) * M);
         w.C = l.take<double>(ltisim::padded_rows(p) * N);
@@ -31,29 +26,40 @@ void place(ltisim::Layout &l, FastWork &w, int n, int m, int p)
     w.um = l.take<double>(M);
 }
 
-void fast_sweep(const System &s, const Samples &in, const double *x0, int method, double *y,
-                const FastWork &w, ltisim::simd::Isa isa, double *states)
+Sweep::Sweep(const System &s, const Samples &in, int method, const ltisim::Interrupt &stop)
+    : s_(s), in_(in), method_(method), stop_(stop), k_(kernels())
 {
-    if (small(s.n)) {
-        ltisim::pad_rows(w.A, s.A, s.n, s.n);
-        ltisim::pad_rows(w.B, s.B, s.n, s.m);
-        ltisim::pad_rows(w.C, s.C, s.p, s.n);
-        ltisim::pad_rows(w.D, s.D, s.p, s.m);
+}
+
+void Sweep::lay(ltisim::Layout &l) { place(l, work_, s_.n, s_.m, s_.p, k_.registers(s_.n)); }
+
+std::size_t Sweep::bytes() const
+{
+    Sweep copy = *this;
+    return ltisim::measure([&](ltisim::Layout &l) { copy.lay(l); });
+}
+
+void Sweep::run(void *block, const double *x0, double *y, double *x)
+{
+    ltisim::carve(block, [&](ltisim::Layout &l) { lay(l); });
+    if (k_.registers(s_.n)) {
+        ltisim::pad_rows(work_.A, s_.A, s_.n, s_.n);
+        ltisim::pad_rows(work_.B, s_.B, s_.n, s_.m);
+        ltisim::pad_rows(work_.C, s_.C, s_.p, s_.n);
+        ltisim::pad_rows(work_.D, s_.D, s_.p, s_.m);
     }
+    k_.sweep(s_, in_, x0, method_, y, x, work_, stop_);
+}
+
+const Kernels &kernels(ltisim::simd::Isa set)
+{
     using ltisim::simd::Isa;
-    switch (isa) {
-#if defined(LTISIM_SIMD_X86)
-    case Isa::sse2:
-        return sse2::sweep(s, in, x0, method, y, states, w);
-    case Isa::avx2:
-        return avx2::sweep(s, in, x0, method, y, states, w);
-#elif defined(LTISIM_SIMD_ARM)
-    case Isa::neon:
-        return neon::sweep(s, in, x0, method, y, states, w);
-#endif
-    default:
-        return generic::sweep(s, in, x0, method, y, states, w);
-    }
+#define LTISIM_KERNELS_OF(name) \
+    if (set == Isa::name)       \
+        return name::kernels;
+    LTISIM_SIMD_SETS(LTISIM_KERNELS_OF)
+#undef LTISIM_KERNELS_OF
+    return generic::kernels;
 }
 
 }  // namespace odesim

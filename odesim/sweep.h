@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The sweep as the entry point runs it: the system and the samples passed as
-// views instead of fourteen positional arguments. Internal to the module.
+// The sweep's views and working memory: the system and the samples passed
+// as views instead of fourteen positional arguments, and the vectors the
+// kernels work in. Internal to the module.
 #pragma once
 
 #include "common/layout.h"
@@ -21,11 +22,19 @@ struct Samples {
     int L;
 };
 
-// Lays out the fifteen working vectors of rkwork.
-void place(ltisim::Layout &l, rkwork &w, int n, int m, int p);
+// Working memory of the kernels.
+struct FastWork {
+    // The state in registers: A, B, C, D with their rows padded with zeros
+    // to a multiple of four, column by column.
+    double *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr;
+    // Through memory: states, products and increments of n doubles each,
+    // D u of p doubles.
+    double *xa = nullptr, *xb = nullptr, *Ax = nullptr, *Bu0 = nullptr, *Bum = nullptr,
+           *Bu1 = nullptr, *k1 = nullptr, *k2 = nullptr, *k3 = nullptr, *Du = nullptr;
+    double *um = nullptr;  // m: the midpoint input of foh
+};
 
-// rksweep on views; method 0 is zoh, any other value foh.
-void sweep(const System &s, const Samples &in, const double *x0, int method, double *y,
-           const rkwork &w);
+// registers: the kernel keeps the state in registers (odesim/kernels.h).
+void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers);
 
 }  // namespace odesim

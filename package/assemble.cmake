@@ -17,20 +17,17 @@
 #                    inst/private/
 #   src/             package/src/Makefile, sources.mk (below), and the
 #                    plug-ins' sources at their paths in this tree, with
-#                    every header of their folders, common/ and
-#                    host/exports.map
+#                    every header of their folders, common/, host/, the
+#                    public headers and host/exports.map; the kernel files'
+#                    sources for every instruction set (<stem>_<set>.cpp,
+#                    written here as cmake/simd.cmake writes them); the
+#                    version header include/ltisim/version.h
 #
-# The plug-ins' sources and definitions are asked of CMake itself: a
-# configure of this tree in <folder>/package/query with a query of CMake's
-# file API, whose answer lists what the targets lagsim_mex and odesim_mex
-# compile. Kernel files (<prefix>_<instruction set>.cpp, cmake/simd.cmake)
-# are listed by prefix, and every instruction set's file is packaged, so
-# that src/Makefile compiles those of the machine that installs. Needs
-# CMake and what a configure with the Octave plug-ins needs (a C++ compiler
-# and mkoctfile); no earlier build.
+# The plug-ins' sources are the one list of cmake/plugin_sources.cmake, the
+# instruction sets the one list of cmake/simd_sets.cmake: sources.mk
+# carries both, and src/Makefile compiles the sets of the machine that
+# installs. Needs CMake alone; no configure and no earlier build.
 cmake_minimum_required(VERSION 3.21)
-
-set(plugins lagsim odesim)
 
 get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT BUILD_DIR)
@@ -58,131 +55,62 @@ if(NOT news MATCHES "ltisim ${version_pattern}")
     "say what this version offers there, then run make package again.")
 endif()
 
-# --- The plug-ins' sources, from CMake's file API --------------------------
-set(query_dir ${build_dir}/package/query)
-set(api ${query_dir}/.cmake/api/v1)
-file(REMOVE_RECURSE ${api}/reply)
-file(WRITE ${api}/query/client-ltisim-package/codemodel-v2 "")
-message(STATUS "package: the plug-ins' sources from a CMake configure in ${query_dir}")
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${source_dir} -B ${query_dir}
-          -DLTISIM_OCTAVE=ON -DLTISIM_TESTS=OFF -DLTISIM_GOLDEN=OFF
-  RESULT_VARIABLE status
-  OUTPUT_FILE ${query_dir}.log ERROR_FILE ${query_dir}.log)
-if(NOT status EQUAL 0)
-  file(READ ${query_dir}.log log)
-  message(FATAL_ERROR "package: the configure in ${query_dir} failed (${status}); its output "
-    "(${query_dir}.log):\n${log}")
-endif()
-
-file(GLOB index ${api}/reply/index-*.json)
-list(LENGTH index count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "package: expected one reply index in ${api}/reply, found ${count}")
-endif()
-file(READ ${index} json)
-string(JSON codemodel_file GET "${json}" reply client-ltisim-package codemodel-v2 jsonFile)
-file(READ ${api}/reply/${codemodel_file} codemodel)
-string(JSON target_count LENGTH "${codemodel}" configurations 0 targets)
-math(EXPR last "${target_count} - 1")
-foreach(i RANGE ${last})
-  string(JSON name GET "${codemodel}" configurations 0 targets ${i} name)
-  string(JSON file GET "${codemodel}" configurations 0 targets ${i} jsonFile)
-  set(target_file_${name} ${file})
-endforeach()
-
-set(isas generic sse2 avx2 neon)
-string(JOIN "|" isa_pattern ${isas})
-set(src_files "")           # what src/ holds, relative to the tree
-set(makefile_lists "")      # the lines of sources.mk
+# --- The plug-ins' sources: the one list of cmake/plugin_sources.cmake ----
+include(${source_dir}/cmake/plugin_sources.cmake)
+include(${source_dir}/cmake/simd_sets.cmake)
+set(plugins ${LTISIM_PLUGINS})
+set(src_files ${LTISIM_GATEWAY_SOURCES})  # what src/ holds, relative to the tree
+set(kernel_files "")                      # .inc files, compiled once per set
+set(makefile_lists "")                    # the lines of sources.mk
 foreach(plugin IN LISTS plugins)
-  if(NOT DEFINED target_file_${plugin}_mex)
-    message(FATAL_ERROR "package: the configure in ${query_dir} has no target ${plugin}_mex")
-  endif()
-  file(READ ${api}/reply/${target_file_${plugin}_mex} target)
-
-  set(sources "")
   set(kernels "")
-  string(JSON source_count LENGTH "${target}" sources)
-  math(EXPR last "${source_count} - 1")
-  foreach(i RANGE ${last})
-    string(JSON path GET "${target}" sources ${i} path)
-    if(IS_ABSOLUTE "${path}")
-      message(FATAL_ERROR
-        "package: ${plugin}_mex compiles ${path}, which is outside ${source_dir}")
-    endif()
-    if(path MATCHES "^(.+)_(${isa_pattern})\\.cpp$")
-      # One kernel file: package every instruction set's, list the prefix once.
-      set(prefix ${CMAKE_MATCH_1})
-      if(NOT prefix IN_LIST kernels)
-        list(APPEND kernels ${prefix})
-        foreach(isa IN LISTS isas)
-          if(NOT EXISTS ${source_dir}/${prefix}_${isa}.cpp)
-            message(FATAL_ERROR "package: ${prefix}_${isa}.cpp is missing: every "
-              "kernel has a file per instruction set")
-          endif()
-          list(APPEND src_files ${prefix}_${isa}.cpp)
-        endforeach()
-      endif()
-    else()
-      list(APPEND sources ${path})
-      list(APPEND src_files ${path})
-    endif()
+  foreach(file IN LISTS ${plugin}_PLUGIN_KERNELS)
+    get_filename_component(folder ${file} DIRECTORY)
+    get_filename_component(stem ${file} NAME_WE)
+    list(APPEND kernels ${folder}/${stem})
+    list(APPEND kernel_files ${file})
   endforeach()
-
-  # One set of definitions for the plug-in's every file (src/Makefile has no
-  # other); CMake's own <target>_EXPORTS is not the project's.
-  string(JSON group_count LENGTH "${target}" compileGroups)
-  math(EXPR last "${group_count} - 1")
-  unset(definitions)
-  foreach(g RANGE ${last})
-    set(group_definitions "")
-    string(JSON define_count ERROR_VARIABLE none LENGTH "${target}" compileGroups ${g} defines)
-    if(define_count GREATER 0)
-      math(EXPR last_define "${define_count} - 1")
-      foreach(d RANGE ${last_define})
-        string(JSON define GET "${target}" compileGroups ${g} defines ${d} define)
-        if(NOT define MATCHES "_EXPORTS$")
-          list(APPEND group_definitions -D${define})
-        endif()
-      endforeach()
-    endif()
-    if(NOT DEFINED definitions)
-      set(definitions "${group_definitions}")
-    elseif(NOT definitions STREQUAL group_definitions)
-      message(FATAL_ERROR "package: ${plugin}_mex compiles its files with different definitions "
-        "(${definitions} and ${group_definitions}); src/Makefile has one set per plug-in")
-    endif()
-  endforeach()
-  if(NOT "-DLTISIM_HOST_OCTAVE" IN_LIST definitions)
-    message(FATAL_ERROR
-      "package: ${plugin}_mex is not compiled for Octave (no LTISIM_HOST_OCTAVE)")
-  endif()
-
-  list(JOIN sources " " sources)
+  list(APPEND src_files ${${plugin}_PLUGIN_SOURCES})
+  list(JOIN ${plugin}_PLUGIN_SOURCES " " sources)
+  list(JOIN LTISIM_GATEWAY_SOURCES " " gateway)
   list(JOIN kernels " " kernels)
-  list(JOIN definitions " " definitions)
   string(APPEND makefile_lists
-    "${plugin}_SOURCES = ${sources}\n"
+    "${plugin}_SOURCES = ${sources} ${gateway}\n"
     "${plugin}_KERNELS = ${kernels}\n"
-    "${plugin}_DEFINES = ${definitions}\n")
+    "${plugin}_DEFINES = -DLTISIM_HOST_OCTAVE -DLTISIM_MEX_RELEASE=${LTISIM_MEX_RELEASE_DEFAULT} "
+    "-DLTISIM_MEX_API=${LTISIM_MEX_API_DEFAULT}\n")
+endforeach()
+foreach(arch IN LISTS LTISIM_SIMD_ARCHS)
+  list(JOIN LTISIM_SIMD_SETS_${arch} " " sets)
+  string(APPEND makefile_lists "ISAS_${arch} = ${sets}\n")
+endforeach()
+foreach(set IN LISTS LTISIM_SIMD_ALL_SETS)
+  list(JOIN LTISIM_SIMD_GCC_FLAGS_${set} " " flags)
+  list(JOIN LTISIM_SIMD_MINGW_FLAGS_${set} " " mingw)
+  string(APPEND makefile_lists "FLAGS_${set} = ${flags}\nMINGW_FLAGS_${set} = ${mingw}\n")
+endforeach()
+foreach(file IN LISTS src_files kernel_files)
+  if(NOT EXISTS ${source_dir}/${file})
+    message(FATAL_ERROR "package: ${file}, listed in cmake/plugin_sources.cmake, is missing")
+  endif()
 endforeach()
 
 # Every header the sources may include: those of their folders, all of
-# common/, and the version script of the link.
+# common/ and host/, the public headers (include/ltisim), and the version
+# script of the link.
 set(folders "")
-foreach(file IN LISTS src_files)
+foreach(file IN LISTS src_files kernel_files)
   get_filename_component(folder ${file} DIRECTORY)
   list(APPEND folders ${folder})
 endforeach()
+list(APPEND folders common common/simd host include/ltisim)
 list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
   file(GLOB headers RELATIVE ${source_dir}
        ${source_dir}/${folder}/*.h ${source_dir}/${folder}/*.inc)
   list(APPEND src_files ${headers})
 endforeach()
-file(GLOB_RECURSE headers RELATIVE ${source_dir} ${source_dir}/common/*)
-list(APPEND src_files ${headers} host/exports.map)
+list(APPEND src_files host/exports.map)
 list(REMOVE_DUPLICATES src_files)
 list(SORT src_files)
 
@@ -240,13 +168,29 @@ file(COPY ${source_dir}/package/INDEX ${source_dir}/package/NEWS
 file(COPY ${source_dir}/package/src/Makefile DESTINATION ${top}/src)
 string(REPLACE ";" " " plugin_list "${plugins}")
 file(WRITE ${top}/src/sources.mk
-  "# The plug-ins' sources, kernel prefixes and definitions, from the CMake\n"
-  "# build's targets (package/assemble.cmake).\n"
+  "# The plug-ins' sources, kernel files and definitions, and the instruction\n"
+  "# sets of each architecture with their flags, from cmake/plugin_sources.cmake\n"
+  "# and cmake/simd_sets.cmake (package/assemble.cmake).\n"
   "PLUGINS = ${plugin_list}\n" ${makefile_lists})
 foreach(file IN LISTS src_files)
   get_filename_component(folder ${file} DIRECTORY)
   file(COPY ${source_dir}/${file} DESTINATION ${top}/src/${folder})
 endforeach()
+foreach(file IN LISTS kernel_files)
+  get_filename_component(folder ${file} DIRECTORY)
+  get_filename_component(stem ${file} NAME_WE)
+  foreach(set IN LISTS LTISIM_SIMD_ALL_SETS)
+    file(WRITE ${top}/src/${folder}/${stem}_${set}.cpp
+      "// Written by package/assemble.cmake: ${file} for the ${set} instruction set.\n"
+      "#define LTISIM_ISA ${set}\n#include \"${file}\"\n")
+  endforeach()
+endforeach()
+set(PROJECT_VERSION ${version})
+string(REPLACE "." ";" parts ${version})
+list(GET parts 0 PROJECT_VERSION_MAJOR)
+list(GET parts 1 PROJECT_VERSION_MINOR)
+list(GET parts 2 PROJECT_VERSION_PATCH)
+configure_file(${source_dir}/cmake/version.h.in ${top}/src/include/ltisim/version.h @ONLY)
 foreach(file IN LISTS inst_files)
   file(COPY ${source_dir}/${file} DESTINATION ${top}/inst)
 endforeach()

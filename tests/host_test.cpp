@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/checks.h"
+#include "common/checks.h"
+#include "common/gateway.h"
 #include "host/standalone.h"
+#include "ltisim/error.h"
 
 namespace {
 
@@ -33,30 +35,61 @@ TEST(StandaloneHost, ScopeTracksAndReclaims)
     EXPECT_THROW(mxCalloc(static_cast<std::size_t>(1) << 62, 16), simhost::Error);
 }
 
-// What the modules' checks give the host: warnings that let the call go on,
-// numbers in one format, and a memory failure under the module's identifier.
-void warns_twice(int, mxArray *[], int, const mxArray *[])
+// What a gateway gives the host: warnings that let the call go on, a memory
+// failure under the module's identifier, an error with its identifier, and
+// the numbers of every message in one format.
+void warns_twice(int, int, const ltisim::Argument *, ltisim::CallHost &host)
 {
-    const hostcheck::Context c{"probe"};
-    hostcheck::warn(c, "kind", "first %d", 1);
-    hostcheck::warn(c, "other", "second");
+    const ltisim::checks::Context c{"probe"};
+    ltisim::checks::warn(host, c, "kind", "first %d", 1);
+    ltisim::checks::warn(host, c, "other", "second");
+}
+void warns_mex(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+    ltisim::gateway::run(nlhs, plhs, nrhs, prhs, warns_twice);
 }
 
-void takes_too_much(int, mxArray *[], int, const mxArray *[])
+void takes_too_much(int, int, const ltisim::Argument *, ltisim::CallHost &host)
 {
-    hostcheck::take(hostcheck::Context{"probe"}, static_cast<std::size_t>(1) << 62, "the tables");
+    ltisim::checks::take(host, ltisim::checks::Context{"probe"}, static_cast<std::size_t>(1) << 62,
+                         "the tables");
+}
+void takes_mex(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+    ltisim::gateway::run(nlhs, plhs, nrhs, prhs, takes_too_much);
 }
 
-TEST(Checks, WarningsNumbersAndMemory)
+void refuses(int, int, const ltisim::Argument *args, ltisim::CallHost &)
 {
-    const simhost::CallResult w = simhost::call(warns_twice, 0, {});
+    ltisim::checks::readable(ltisim::checks::Context{"probe", "form: "}, args[0], 1, "A");
+}
+void refuses_mex(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+    ltisim::gateway::run(nlhs, plhs, nrhs, prhs, refuses);
+}
+
+TEST(Gateway, WarningsErrorsMemoryAndNumbers)
+{
+    const simhost::CallResult w = simhost::call(warns_mex, 0, {});
     EXPECT_TRUE(w.ok);
     EXPECT_EQ(w.warnings, (std::vector<simhost::Warning>{{"probe:kind", "first 1"}, {"probe:other", "second"}}));
 
-    const simhost::CallResult m = simhost::call(takes_too_much, 0, {});
+    const simhost::CallResult m = simhost::call(takes_mex, 0, {});
     EXPECT_FALSE(m.ok);
     EXPECT_EQ(m.error_id, "probe:memory");
     EXPECT_EQ(m.error, "the host could not provide 4611686018427387904 bytes for the tables");
+
+    const simhost::CallResult e =
+        simhost::call(refuses_mex, 0, {simhost::make(mxINT16_CLASS, {2, 2})});
+    EXPECT_EQ(e.error_id, "probe:class");
+    EXPECT_EQ(e.error, "form: argument 1 (A) must be a real double array; an int16 array was given");
+    const simhost::CallResult d = simhost::call(refuses_mex, 0, {simhost::make(mxDOUBLE_CLASS, {2, 3, 4})});
+    EXPECT_EQ(d.error_id, "probe:dimensions");
+    EXPECT_EQ(d.error, "form: argument 1 (A) must be a matrix (two dimensions): a 2 x 3 x 4 array was given");
+
+    // The C++ face's what() has the function's name in front.
+    const ltisim::Error error("probe:size", "too large");
+    EXPECT_STREQ(error.what(), "probe: too large");
 
     // The fewest digits that read back, without an exponent from 1e-5 up
     // to 1e17.
@@ -69,7 +102,7 @@ TEST(Checks, WarningsNumbersAndMemory)
                    {-2.5e-300, "-2.5e-300"}, {0.30000000000000004, "0.30000000000000004"},
                    {HUGE_VAL, "Inf"}, {-HUGE_VAL, "-Inf"}, {std::nan(""), "NaN"}, {-std::nan(""), "NaN"}};
     for (const auto &n : numbers)
-        EXPECT_STREQ(hostcheck::Number(n.value).text, n.text) << n.text;
+        EXPECT_STREQ(ltisim::checks::Number(n.value).text, n.text) << n.text;
 }
 
 TEST(StandaloneHost, UnfilledArraysShowUnwrittenElements)

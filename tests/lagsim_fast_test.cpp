@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// lagsim's runners on every instruction set this machine runs, against the
-// independent re-derivations: every state count the kernels treat apart
+// lagsim's plan object on the instruction set this run asks for (ctest runs
+// the program once per set), against the independent re-derivations: every state count the kernels treat apart
 // (registers up to eight states, blocks of vectors with narrower tails
 // beyond), remainders of exactly zero (where the Euler step may be left
 // out) beside fractional ones, and the values for which it must not be.
@@ -9,45 +9,33 @@
 #include <limits>
 #include <vector>
 
-#include "common/layout.h"
+#include "common/call_host.h"
 #include "common/simd/isa.h"
-#include "lagsim/plan.h"
+#include "lagsim/propagation.h"
 #include "lagsim_reference.h"
 
 namespace {
 
-using ltisim::simd::Isa;
 using Vec = std::vector<double>;
 const double inf = std::numeric_limits<double>::infinity();
+const ltisim::Interrupt never;
 
-using testsupport::available_sets;
-
-// The runners as the entry point drives them, on the grid t.
+// The plan object as the entry point drives it, on the grid t.
 Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u, double h,
-              const Vec &t, const Vec &x0, int n, Isa isa)
+              const Vec &t, const Vec &x0, int n)
 {
     const int N = static_cast<int>(t.size());
-    lagsim::Steps steps;
-    lagsim::Tables tables;
-    lagsim::PropagationWork work;
-    const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, steps, N - 1); };
-    std::vector<unsigned char> plan(ltisim::measure(lay));
-    ltisim::carve(plan.data(), lay);
-    lagsim::plan_grid(steps, t.data(), N, h);
-    const auto lay_run = [&](ltisim::Layout &l) {
-        lagsim::place(l, tables, steps, n);
-        lagsim::place(l, work, n, false);
-    };
-    std::vector<unsigned char> run(ltisim::measure(lay_run));
-    ltisim::carve(run.data(), lay_run);
-    const lagsim::Plant plant{A.data(), B.data(), Ad.data(), Bd.data(), n};
-    lagsim::build_tables(steps, plant, tables, isa);
-    lagsim::prepare(work, plant, u.data(), steps.intervals);
+    lagsim::Propagation sim(lagsim::Plant{A.data(), B.data(), Ad.data(), Bd.data(), n},
+                            lagsim::Grid{t.data(), u.data(), N}, h, never);
+    std::vector<unsigned char> plan(sim.plan_bytes());
+    sim.plan(plan.data());
+    std::vector<unsigned char> run(sim.run_bytes());
     Vec X(static_cast<std::size_t>(n) * N, 1234.5);
-    lagsim::propagate(steps, plant, tables, u.data(), x0.data(), lagsim::Trajectory{X.data()},
-                      work, isa);
+    sim.run(run.data(), x0.data(), X.data(), nullptr);
     return X;
 }
+
+std::string set() { return ltisim::simd::name(ltisim::simd::choose()); }
 
 Vec random(ref::Random &rng, std::size_t count, double scale)
 {
@@ -65,12 +53,11 @@ void expect_same(const Vec &got, const Vec &want, const std::string &what)
             << what << " element " << e << ": " << got[e] << " vs " << want[e];
 }
 
-TEST(Fast, PropagationOnEverySetMatchesTheReference)
+TEST(Fast, PropagationMatchesTheReference)
 {
     ref::Random rng(4242);
     const double h = 0.125;
-    for (Isa isa : available_sets())
-        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 33})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 33})
             for (int trial = 0; trial < 2; ++trial) {
                 const int N = 25;
                 const auto nn = static_cast<std::size_t>(n) * n;
@@ -83,9 +70,9 @@ TEST(Fast, PropagationOnEverySetMatchesTheReference)
                 for (int i = 1; i < N; ++i)
                     t.push_back(t.back() + (rng.below(5) == 0 ? 0.0 : h * (1 + rng.below(4))) +
                                 (trial == 1 && rng.below(2) == 0 ? 0.05 : 0.0));
-                const std::string what = std::string(ltisim::simd::name(isa)) + " n = " +
-                                         std::to_string(n) + " trial " + std::to_string(trial);
-                expect_same(propagate(A, B, Ad, Bd, u, h, t, x0, n, isa),
+                const std::string what = set() + " n = " + std::to_string(n) + " trial " +
+                                         std::to_string(trial);
+                expect_same(propagate(A, B, Ad, Bd, u, h, t, x0, n),
                             ref::propagate(A, B, Ad, Bd, u, h, t, x0, n), what);
             }
 }
@@ -114,30 +101,25 @@ TEST(Fast, EulerStepKeptWhereLeavingItOutWouldChangeTheResult)
         {"finite throughout", {-1, 0.5, 0.25, -1}, {1, 1}, {1, -2, 3, 1}, {1, 2}},
     };
     const Vec Ad{0.5, 0.125, 0.0625, 0.5}, Bd{0.25, 0.5};
-    for (Isa isa : available_sets())
-        for (const Case &c : cases)
-            expect_same(propagate(c.A, c.B, Ad, Bd, c.u, h, t, c.x0, 2, isa),
-                        ref::propagate(c.A, c.B, Ad, Bd, c.u, h, t, c.x0, 2),
-                        std::string(ltisim::simd::name(isa)) + " " + c.name);
+    for (const Case &c : cases)
+        expect_same(propagate(c.A, c.B, Ad, Bd, c.u, h, t, c.x0, 2),
+                    ref::propagate(c.A, c.B, Ad, Bd, c.u, h, t, c.x0, 2), set() + " " + c.name);
 }
 
-TEST(Fast, RecurrenceOnEverySetMatchesTheReference)
+TEST(Fast, RecurrenceMatchesTheReference)
 {
     ref::Random rng(777);
-    for (Isa isa : available_sets())
-        for (int n : {1, 2, 3, 5, 8, 9, 12, 17, 33}) {
+    for (int n : {1, 2, 3, 5, 8, 9, 12, 17, 33}) {
             const auto nn = static_cast<std::size_t>(n) * n;
             const Vec A1 = random(rng, nn, 1.0 / n), A2 = random(rng, nn, 1.0 / n);
             const Vec B1 = random(rng, n, 1.0), B2 = random(rng, n, 1.0);
             const Vec x0 = random(rng, n, 1.0), u = random(rng, 9, 1.0);
             const int N = static_cast<int>(u.size());
-            lagsim::RecurrenceWork work;
-            const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, work, n); };
-            std::vector<unsigned char> block(ltisim::measure(lay));
-            ltisim::carve(block.data(), lay);
+            lagsim::RecurrenceRun run(lagsim::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n},
+                                      never);
+            std::vector<unsigned char> block(run.bytes());
             Vec X(nn == 0 ? 0 : static_cast<std::size_t>(n) * N, 1234.5);
-            lagsim::recurrence(lagsim::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n},
-                               u.data(), N, x0.data(), X.data(), work, isa);
+            run.run(block.data(), u.data(), N, x0.data(), X.data());
             // z = A1 z + B1 u; X(:, i) = z; z = A2 z + B2 u.
             Vec want, z = x0;
             for (int i = 0; i < N; ++i) {
@@ -149,7 +131,7 @@ TEST(Fast, RecurrenceOnEverySetMatchesTheReference)
                 for (int r = 0; r < n; ++r)
                     z[r] = p[r] + B2[r] * u[i];
             }
-            expect_same(X, want, std::string(ltisim::simd::name(isa)) + " n = " + std::to_string(n));
+            expect_same(X, want, set() + " n = " + std::to_string(n));
         }
 }
 

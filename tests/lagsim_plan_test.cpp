@@ -13,6 +13,7 @@
 #include "common/layout.h"
 #include "common/simd/isa.h"
 #include "lagsim/lagsim.h"
+#include "lagsim/kernels.h"
 #include "lagsim/plan.h"
 #include "lagsim_reference.h"
 
@@ -63,7 +64,7 @@ struct Planned {
         const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, steps, N - 1); };
         block.resize(ltisim::measure(lay));
         ltisim::carve(block.data(), lay);
-        lagsim::plan_grid(steps, t.data(), N, h);
+        lagsim::plan_grid(steps, t.data(), N, h, ltisim::Interrupt{});
     }
     int count(int interval) const { return steps.counts[steps.slot[interval]]; }
 };
@@ -121,11 +122,12 @@ struct Built {
         s.counts = counts.data();
         s.distinct = static_cast<int>(counts.size());
         s.kmax = counts.empty() ? 0 : counts.back();
-        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, s, n); };
+        const lagsim::Kernels &k = lagsim::kernels();
+        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, s, n, k.registers(n)); };
         block.resize(ltisim::measure(lay));
         ltisim::carve(block.data(), lay);
-        lagsim::build_tables(s, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables,
-                             ltisim::simd::choose());
+        k.build_tables(s, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables,
+                       ltisim::Interrupt{});
     }
     double F(int slot, int n, int row, int col) const
     {
@@ -188,7 +190,7 @@ TEST(Plan, TableMemoryDoesNotGrowWithTheIntervals)
         const Planned p({0.0, i == 0 ? 1e3 : 1e5}, 1.0);
         ASSERT_EQ(p.steps.distinct, 1);
         lagsim::Tables t;
-        bytes[i] = ltisim::measure([&](ltisim::Layout &l) { lagsim::place(l, t, p.steps, n); });
+        bytes[i] = ltisim::measure([&](ltisim::Layout &l) { lagsim::place(l, t, p.steps, n, false); });
     }
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_EQ(bytes[1], 3u * (n * n + n) * sizeof(double));
@@ -210,7 +212,7 @@ TEST(Plan, MergeOutsideItsConditionsStaysInBounds)
     };
     for (const auto &c : cases) {
         const int N = static_cast<int>(c.t.size());
-        const int first = lagsim::first_delayed(c.t.data(), N, c.tau);
+        const int first = lagsim::first_delayed(c.t.data(), N, c.tau, ltisim::Interrupt{});
         lagsim::Merge merge(c.t.data(), u.data(), c.tau, N, first);
         Vec times, held;
         lagsim::Merge::Point p;

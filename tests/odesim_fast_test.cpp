@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The entry point's fast sweep on every instruction set this machine runs,
-// against the independent re-derivation of the step: every state count its
+// The sweep's plan object on the instruction set this run asks for (ctest
+// runs the program once per set), against the independent re-derivation of
+// the step: every state count its
 // kernels treat apart (registers up to eight states, blocks of vectors with
 // narrower tails beyond), zoh and foh, bit for bit; y alone, and y beside the
 // states it was formed from.
@@ -9,17 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "common/layout.h"
+#include "common/call_host.h"
 #include "common/simd/isa.h"
-#include "odesim/fast.h"
+#include "odesim/plan.h"
 #include "odesim_reference.h"
 
 namespace {
 
-using ltisim::simd::Isa;
 using Vec = std::vector<double>;
-
-using testsupport::available_sets;
 
 constexpr double sentinel = 1234.5;
 
@@ -31,20 +29,17 @@ struct Outputs {
 // doubles (a sanitizer sees a write past it), or when that is empty a
 // pointer to one sentinel, as a host may give for an empty array, which must
 // stay as it is.
-Outputs fast(const oref::System &s, int method, Isa isa, bool keep)
+Outputs fast(const oref::System &s, int method, bool keep)
 {
-    odesim::FastWork w;
-    const auto lay = [&](ltisim::Layout &l) { odesim::place(l, w, s.n, s.m, s.p); };
-    std::vector<unsigned char> block(ltisim::measure(lay));
-    ltisim::carve(block.data(), lay);
+    const ltisim::Interrupt never;
+    odesim::Sweep sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.n, s.m, s.p},
+                        odesim::Samples{s.u.data(), s.t.data(), s.L}, method, never);
+    std::vector<unsigned char> block(sweep.bytes());
     Outputs out{Vec(static_cast<std::size_t>(s.L) * s.p, sentinel),
                 Vec(keep ? static_cast<std::size_t>(s.L) * s.n : 0, sentinel)};
     double untouched = sentinel;
     double *states = !keep ? nullptr : out.x.empty() ? &untouched : out.x.data();
-    odesim::fast_sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.n, s.m,
-                                      s.p},
-                       odesim::Samples{s.u.data(), s.t.data(), s.L}, s.x0.data(), method,
-                       out.y.data(), w, isa, states);
+    sweep.run(block.data(), s.x0.data(), out.y.data(), states);
     EXPECT_EQ(oref::bits(untouched), oref::bits(sentinel)) << "wrote through an empty states array";
     return out;
 }
@@ -63,13 +58,13 @@ Outputs fast(const oref::System &s, int method, Isa isa, bool keep)
 
 // y alone, y beside the states and the states themselves, zoh and foh, all
 // against the reference.
-void expect_reference(const oref::System &s, Isa isa)
+void expect_reference(const oref::System &s)
 {
     for (int method : {0, 1}) {
         Vec want_x;
         const Vec want_y = oref::simulate(s, method != 0, &want_x);
-        const Outputs alone = fast(s, method, isa, false), kept = fast(s, method, isa, true);
-        const std::string where = std::string(ltisim::simd::name(isa)) + " n = " +
+        const Outputs alone = fast(s, method, false), kept = fast(s, method, true);
+        const std::string where = std::string(ltisim::simd::name(ltisim::simd::choose())) + " n = " +
                                   std::to_string(s.n) + " m = " + std::to_string(s.m) +
                                   " p = " + std::to_string(s.p) + " L = " + std::to_string(s.L) +
                                   " method " + std::to_string(method);
@@ -108,29 +103,15 @@ oref::System shaped(oref::Random &rng, int n, int m, int p, int L)
     return s;
 }
 
-TEST(Fast, EveryKernelOnEverySetMatchesTheReference)
+TEST(Fast, EveryKernelMatchesTheReference)
 {
     oref::Random rng(31337);
-    for (Isa isa : available_sets())
-        for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 33, 41})
-            for (int trial = 0; trial < 3; ++trial) {
-                oref::System s = oref::random_system(rng, 5, 30);
-                // The state count under test, its matrices drawn anew.
-                s.n = n;
-                auto fill = [&](Vec &v, std::size_t count, double scale) {
-                    v.resize(count);
-                    for (double &e : v)
-                        e = rng.uniform(-scale, scale);
-                };
-                fill(s.A, static_cast<std::size_t>(n) * n, 2.0 / (n + 1));
-                fill(s.B, static_cast<std::size_t>(n) * s.m, 1.0);
-                fill(s.C, static_cast<std::size_t>(s.p) * n, 1.0);
-                fill(s.x0, n, 1.0);
-                expect_reference(s, isa);
-            }
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 33, 41})
+        for (int trial = 0; trial < 3; ++trial)
+            expect_reference(shaped(rng, n, 1 + rng.below(5), 1 + rng.below(5), 2 + rng.below(29)));
 }
 
-TEST(Fast, EmptyCountsOnEverySet)
+TEST(Fast, EmptyCounts)
 {
     // No samples (with register and memory states), no states, no inputs,
     // no outputs, one sample, and nothing at all but samples.
@@ -141,9 +122,8 @@ TEST(Fast, EmptyCountsOnEverySet)
         {3, 2, 0, 5}, {10, 2, 0, 5}, {5, 1, 1, 1}, {9, 1, 2, 1}, {0, 0, 0, 4},
     };
     oref::Random rng(4242);
-    for (Isa isa : available_sets())
-        for (const auto &c : cases)
-            expect_reference(shaped(rng, c.n, c.m, c.p, c.L), isa);
+    for (const auto &c : cases)
+        expect_reference(shaped(rng, c.n, c.m, c.p, c.L));
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/simd/isa.h"
-
 namespace testsupport {
 
 inline std::uint64_t bits(double v)
@@ -40,17 +38,5 @@ public:
 private:
     std::uint64_t state_;
 };
-
-// The instruction sets of the kernels that this build has and this machine
-// runs.
-inline std::vector<ltisim::simd::Isa> available_sets()
-{
-    using ltisim::simd::Isa;
-    std::vector<Isa> sets;
-    for (Isa isa : {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon})
-        if (ltisim::simd::available(isa))
-            sets.push_back(isa);
-    return sets;
-}
 
 }  // namespace testsupport

@@ -3,6 +3,11 @@
 // chosen once per call from what the processor offers. Every set gives the
 // same bits; they differ in speed only.
 //
+// The sets of this build come from one list, cmake/simd.cmake, which writes
+// it into common/simd/sets.h as LTISIM_SIMD_SETS(X): X(generic) X(sse2)
+// X(avx2) on x86-64, X(generic) X(neon) on AArch64, X(generic) elsewhere,
+// from the least to the most preferred.
+//
 // LTISIM_SIMD=generic|sse2|avx2|neon in the environment asks for a set (the
 // tests run every one); a set the processor or the build lacks is never
 // used: the best available one runs instead.
@@ -11,8 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/simd/sets.h"
+
 namespace ltisim::simd {
 
+// Every set the kernels are written for.
 enum class Isa { generic, sse2, avx2, neon };
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -34,37 +42,29 @@ inline const char *name(Isa isa)
 // Whether this build has the set and this processor runs it.
 inline bool available(Isa isa)
 {
-    switch (isa) {
-    case Isa::generic:
-        return true;
-#if defined(LTISIM_SIMD_X86)
-    case Isa::sse2:
-        return true;  // part of x86-64
-    case Isa::avx2:
-#if defined(__GNUC__)
+    bool built = false;
+#define LTISIM_SIMD_BUILT(set) built = built || isa == Isa::set;
+    LTISIM_SIMD_SETS(LTISIM_SIMD_BUILT)
+#undef LTISIM_SIMD_BUILT
+    if (!built)
+        return false;
+#if defined(LTISIM_SIMD_X86) && defined(__GNUC__)
+    if (isa == Isa::avx2) {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
-#else
-        return false;
-#endif
-#elif defined(LTISIM_SIMD_ARM)
-    case Isa::neon:
-        return true;  // part of AArch64
-#endif
-    default:
-        return false;
     }
+#endif
+    return true;  // generic everywhere; SSE2 part of x86-64, Advanced SIMD of AArch64
 }
 
+// The most preferred set available.
 inline Isa best()
 {
-#if defined(LTISIM_SIMD_X86)
-    return available(Isa::avx2) ? Isa::avx2 : Isa::sse2;
-#elif defined(LTISIM_SIMD_ARM)
-    return Isa::neon;
-#else
-    return Isa::generic;
-#endif
+    Isa chosen = Isa::generic;
+#define LTISIM_SIMD_BEST(set) chosen = available(Isa::set) ? Isa::set : chosen;
+    LTISIM_SIMD_SETS(LTISIM_SIMD_BEST)
+#undef LTISIM_SIMD_BEST
+    return chosen;
 }
 
 // The set a call runs on.

@@ -19,7 +19,7 @@
 
 #include <cstddef>
 
-#include "common/pace.h"
+#include "common/inline.h"
 
 #if !defined(LTISIM_ISA)
 #error "define LTISIM_ISA (generic, sse2, avx2 or neon) before including common/simd/vec.h"
@@ -39,14 +39,7 @@
 #include <arm_neon.h>
 #endif
 
-// LTISIM_INLINE (common/pace.h): inlined into its caller whatever the
-// optimiser thinks; the kernels count on their helpers leaving no call on
-// the dependency chain.
-
 namespace ltisim::simd::LTISIM_ISA {
-
-// The pacing of this set's loops (common/pace.h).
-using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
 
 struct V1 {
     static constexpr int width = 1;

@@ -10,13 +10,14 @@ string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" version "${project_line}")
 set(expected "ltisim ${version}
 lagsim X: 0 0 0.3934693402873666 0.7768698398515701 0.9179150013761012
 odesim y: 0 1.5 6
+lagsim: argument 5 (h) must be a positive finite base step: -0.5 given (lagsim:value)
 ")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 # 1. cmake --install into a fresh prefix, then find_package from there.
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-foreach(file include/ltisim/lagsim/lagsim.h include/ltisim/odesim/odesim.h
-             include/ltisim/host/standalone.h include/ltisim/ltisim/version.h)
+foreach(file include/ltisim/lagsim.h include/ltisim/odesim.h include/ltisim/ltisim.h
+             include/ltisim/version.h)
   if(NOT EXISTS ${WORK_DIR}/prefix/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

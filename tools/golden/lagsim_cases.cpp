@@ -11,7 +11,7 @@
 #include "lagsim/lagsim.h"
 #include "common/layout.h"
 #include "common/simd/isa.h"
-#include "lagsim/plan.h"
+#include "lagsim/kernels.h"
 #include "lagsim/rk4_close.h"
 #include "tools/golden/golden.h"
 
@@ -79,11 +79,14 @@ void table_steps(Report &r, Random &rng)
         steps.distinct = kmax + 1;
         steps.kmax = kmax;
         lagsim::Tables tables;
-        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, steps, n); };
+        const lagsim::Kernels &kernels = lagsim::kernels();
+        const auto lay = [&](ltisim::Layout &l) {
+            lagsim::place(l, tables, steps, n, kernels.registers(n));
+        };
         std::vector<unsigned char> memory(ltisim::measure(lay));
         ltisim::carve(memory.data(), lay);
-        lagsim::build_tables(steps, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n},
-                             tables, ltisim::simd::choose());
+        kernels.build_tables(steps, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n},
+                             tables, ltisim::Interrupt{});
         Vec F = block(entries * nn), G(entries * n, 0.0);
         G.push_back(sentinel);
         for (std::size_t k = 0; k < entries; ++k)
@@ -207,7 +210,7 @@ void merge(Report &r, Random &rng)
     for (const Case &c : cases) {
         r.begin(std::string("lagsim.resample/") + c.name);
         const int N = static_cast<int>(c.t.size());
-        const int first = lagsim::first_delayed(c.t.data(), N, c.tau);
+        const int first = lagsim::first_delayed(c.t.data(), N, c.tau, ltisim::Interrupt{});
         r.ints("first_delayed", &first, 1);
         const Vec u = rng.vec(c.t.size());
         Vec um = block(2 * c.t.size()), tm = block(2 * c.t.size());

@@ -1,0 +1,23 @@
+# SPDX-License-Identifier: BSD-3-Clause
+# The plug-ins and their sources, relative to the repository: the one list
+# that the CMake build (cmake/plugin.cmake, for every host and preset, the
+# sanitizer build included) and the Octave package (package/assemble.cmake,
+# its src/Makefile) build from.
+#
+#   LTISIM_PLUGINS             the plug-ins
+#   <plug-in>_PLUGIN_SOURCES   compiled once
+#   <plug-in>_PLUGIN_KERNELS   compiled once per instruction set
+#                              (cmake/simd_sets.cmake)
+# and, for every plug-in, the gateway's sources LTISIM_GATEWAY_SOURCES.
+set(LTISIM_PLUGINS lagsim odesim)
+set(LTISIM_GATEWAY_SOURCES common/checks.cpp common/gateway.cpp host/interrupt.cpp)
+set(lagsim_PLUGIN_SOURCES lagsim/entry.cpp lagsim/mex_main.cpp lagsim/call.cpp
+    lagsim/propagation.cpp lagsim/plan.cpp lagsim/fast.cpp)
+set(lagsim_PLUGIN_KERNELS lagsim/fast_kernels.inc)
+set(odesim_PLUGIN_SOURCES odesim/entry.cpp odesim/mex_main.cpp odesim/call.cpp odesim/fast.cpp)
+set(odesim_PLUGIN_KERNELS odesim/fast_kernels.inc)
+
+# What each plug-in reports through mexfilerequiredapiversion, unless the
+# build says otherwise (CMakeLists.txt): release 2026a, API 730.
+set(LTISIM_MEX_RELEASE_DEFAULT 0x2026A)
+set(LTISIM_MEX_API_DEFAULT 0x7300000)

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// What a call needs from whoever runs it: working memory, the outputs, the
+// user's Ctrl-C and a way to give warnings. A plug-in's gateway answers with
+// the host's operations; the C++ API with its own memory and the caller's
+// options. The modules ask for nothing else.
+#pragma once
+
+#include <cstddef>
+
+namespace ltisim {
+
+// Whether to stop: asked every few milliseconds of work (common/pace.h). A
+// null function never stops the work.
+struct Interrupt {
+    bool (*asked)(void *context) = nullptr;
+    void *context = nullptr;
+    // Throws ltisim::Error "ltisim:interrupted" when asked says stop. (A host
+    // may also unwind the call its own way from inside asked.)
+    void check() const;
+};
+
+class CallHost {
+public:
+    Interrupt interrupt;
+    // A block of `bytes` every byte of which the call writes before it reads
+    // it; null when none can be had.
+    virtual void *take(std::size_t bytes) = 0;
+    // Gives a block of take() back before the call ends (the rest goes when
+    // the call ends, however it ends).
+    virtual void give_back(void *block) = 0;
+    // Output `slot`, a rows x cols double matrix every element of which the
+    // call writes: its column-major data, or null when none can be had (or
+    // when it is empty). It is the caller's only once the call has returned.
+    virtual double *output(int slot, std::size_t rows, std::size_t cols) = 0;
+    virtual void warn(const char *identifier, const char *message) = 0;
+
+protected:
+    CallHost() = default;
+    CallHost(const CallHost &) = default;
+    CallHost &operator=(const CallHost &) = default;
+    ~CallHost() = default;
+};
+
+}  // namespace ltisim

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#include "common/checks.h"
+
+#include <cfloat>
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ltisim/error.h"
+
+namespace ltisim {
+
+void Interrupt::check() const
+{
+    if (asked != nullptr && asked(context))
+        throw Error("ltisim:interrupted", "Interrupted by the user.");
+}
+
+namespace checks {
+
+void fail(const Context &c, const char *kind, const char *format, ...)
+{
+    char message[768];
+    const int lead = std::snprintf(message, sizeof message, "%s", c.prefix);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message + lead, sizeof message - static_cast<std::size_t>(lead), format, args);
+    va_end(args);
+    throw Error(std::string(c.module) + ":" + kind, message);
+}
+
+void raise(const char *identifier, const char *message) { throw Error(identifier, message); }
+
+void warn(CallHost &host, const Context &c, const char *kind, const char *format, ...)
+{
+    char message[768];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    char identifier[64];
+    std::snprintf(identifier, sizeof identifier, "%s:%s", c.module, kind);
+    host.warn(identifier, message);
+}
+
+void readable(const Context &c, const Argument &a, int position, const char *name)
+{
+    if (a.other_kind != nullptr)
+        fail(c, "class", "argument %d (%s) must be a real double array; %s was given", position, name,
+             a.other_kind);
+    if (a.dimensions != nullptr)
+        fail(c, "dimensions", "argument %d (%s) must be a matrix (two dimensions): a %s array was given",
+             position, name, a.dimensions);
+    counts_fit(c, a, position, name);
+}
+
+void counts_fit(const Context &c, const Argument &a, int position, const char *name)
+{
+    if (a.rows > static_cast<std::size_t>(INT_MAX) || a.cols > static_cast<std::size_t>(INT_MAX))
+        fail(c, "size", "argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d columns",
+             position, name, static_cast<unsigned long long>(a.rows),
+             static_cast<unsigned long long>(a.cols), INT_MAX, INT_MAX);
+}
+
+void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what)
+{
+    void *block = host.take(bytes);
+    if (block == nullptr)
+        fail(c, "memory", "the host could not provide %llu bytes for %s",
+             static_cast<unsigned long long>(bytes), what);
+    return block;
+}
+
+double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
+               const char *what)
+{
+    double *data = host.output(slot, rows, cols);
+    if (data == nullptr && rows != 0 && cols != 0) {
+        const double bytes = static_cast<double>(rows) * static_cast<double>(cols) * sizeof(double);
+        fail(c, "memory", "the host could not provide %llu bytes for %s",
+             bytes < 1.8e19 ? static_cast<unsigned long long>(bytes) : 18446744073709551615ull, what);
+    }
+    return data;
+}
+
+void number(double value, char *text, std::size_t size)
+{
+    // Non-finite values are spelled here, the same on every platform: C
+    // libraries write a NaN whose sign bit is set as "-nan", "nan" or
+    // "-nan(ind)", and x86-64 arithmetic makes its NaNs with that bit set.
+    if (value != value || value > DBL_MAX || value < -DBL_MAX) {
+        std::snprintf(text, size, "%s", value != value ? "NaN" : value > 0.0 ? "Inf" : "-Inf");
+        return;
+    }
+    char scientific[32];
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+        if (std::strtod(scientific, nullptr) == value)
+            break;
+    }
+    if (digits == 17)
+        std::snprintf(scientific, sizeof scientific, "%.16e", value);
+    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+    if (exponent >= -5 && exponent < 17)
+        std::snprintf(text, size, "%.*f", digits - 1 - exponent > 0 ? digits - 1 - exponent : 0,
+                      value);
+    else
+        std::snprintf(text, size, "%s", scientific);
+}
+
+}  // namespace checks
+}  // namespace ltisim

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The checks the modules run on their arguments, and how they report. A
+// failed check throws ltisim::Error whose identifier is "<module>:<kind>"
+// (lagsim:class, odesim:size, ...) and whose message names the argument and
+// says what was expected and what was given:
+//     const checks::Context c{"lagsim"};
+//     checks::readable(c, args[0], 1, "A");   // or throws lagsim:class, ...
+// Kinds:
+//   outputs     more outputs requested than the call gives
+//   arguments   an argument count the module does not take
+//   class       an argument that is not a real, dense double array
+//   dimensions  an argument with more than two dimensions
+//   size        a count or shape the call cannot take
+//   value       a value the call cannot take (a step, a time, a delay)
+//   steps       a base step that would take too many whole steps
+//   memory      more memory than a call may take, or than the host gives
+#pragma once
+
+#include <cstddef>
+
+#include "common/argument.h"
+#include "common/call_host.h"
+
+namespace ltisim::checks {
+
+// Which module reports, and what goes in front of each message (the call
+// form, where the argument count selects one the caller may not have meant).
+struct Context {
+    const char *module;
+    const char *prefix = "";
+};
+
+// Throws ltisim::Error "<module>:<kind>" with a printf-style message.
+[[noreturn]] void fail(const Context &c, const char *kind, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// Throws a message the module defines word for word, with its identifier.
+[[noreturn]] void raise(const char *identifier, const char *message);
+
+// Gives the warning "<module>:<kind>" through the call's host; the call
+// goes on.
+void warn(CallHost &host, const Context &c, const char *kind, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+// The argument at `position` (from 1), called `name`, is one the module can
+// read as doubles: a real, dense, two-dimensional double array (lagsim:class,
+// lagsim:dimensions otherwise) whose counts fit an int (lagsim:size).
+void readable(const Context &c, const Argument &a, int position, const char *name);
+// Its counts fit an int, whatever its kind.
+void counts_fit(const Context &c, const Argument &a, int position, const char *name);
+
+// Working memory and outputs from the call's host; when the host has none,
+// the error "<module>:memory" naming what they were for and their size.
+void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what);
+double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
+               const char *what);
+
+// Formats a double for a message, the one way every message prints numbers:
+// the fewest significant digits that read back as exactly this double, in
+// fixed notation for decimal exponents from -5 to 16 ("10", "0.1",
+// "0.09999999999999998", "-0"), otherwise in exponent notation ("1e-06",
+// "1.5e+20"); "NaN" (either sign), "Inf" or "-Inf" for the others. Needs
+// at most 32 bytes.
+void number(double value, char *text, std::size_t size);
+
+// A number in a message's own buffer: Number(x).text.
+struct Number {
+    char text[32];
+    explicit Number(double value) { number(value, text, sizeof text); }
+};
+
+}  // namespace ltisim::checks

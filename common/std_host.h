@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The host of the C++ API's calls: working memory of its own (freed when the
+// call ends, however it ends), outputs into the caller's memory or into
+// owned matrices, warnings collected, the caller's interrupt. Internal.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/argument.h"
+#include "common/call_host.h"
+#include "ltisim/error.h"
+#include "ltisim/matrix.h"
+#include "ltisim/options.h"
+
+namespace ltisim {
+
+class StdHost : public CallHost {
+public:
+    // Each output slot goes into the caller's span (of exactly its size) when
+    // one is given, into the owned matrix otherwise; `function` names the
+    // errors of a span of another size ("<function>:outputs").
+    StdHost(const Options &options, const char *function);
+    void into(int slot, std::span<double> memory);
+    void owned(int slot, Matrix *matrix);
+
+    void *take(std::size_t bytes) override;
+    void give_back(void *block) override;
+    double *output(int slot, std::size_t rows, std::size_t cols) override;
+    void warn(const char *identifier, const char *message) override;
+
+    std::vector<Warning> warnings;
+
+private:
+    static constexpr int slots = 2;
+    const Options &options_;
+    const char *function_;
+    std::span<double> into_[slots];
+    bool given_[slots] = {false, false};
+    Matrix *owned_[slots] = {nullptr, nullptr};
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    bool local_taken_ = false;
+    alignas(64) unsigned char local_[4096];
+};
+
+// An argument from a view, and from a scalar (a 1 x 1 matrix).
+inline Argument argument(const MatrixView &v) { return Argument{v.data, v.rows, v.cols}; }
+inline Argument argument(const double &value) { return Argument{&value, 1, 1}; }
+
+}  // namespace ltisim

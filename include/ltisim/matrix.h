@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// Matrices as the simulators take and give them: column-major doubles,
+// element (i, j) of an r-row matrix at i + j * r.
+//
+//   MatrixView  a view of the caller's memory, read only; made from a
+//               pointer and a shape, from a Matrix, or from a vector of
+//               doubles (a column)
+//   Matrix      owned: rows, cols and the values
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ltisim {
+
+class Matrix;
+
+struct MatrixView {
+    const double *data = nullptr;
+    std::size_t rows = 0, cols = 0;
+
+    MatrixView() = default;
+    MatrixView(const double *values, std::size_t r, std::size_t c) : data(values), rows(r), cols(c) {}
+    MatrixView(const Matrix &m);
+    // A vector, as a column.
+    MatrixView(std::span<const double> v) : data(v.data()), rows(v.size()), cols(1) {}
+    MatrixView(const std::vector<double> &v) : MatrixView(std::span<const double>(v)) {}
+    // The same values as a row.
+    static MatrixView row(std::span<const double> v) { return {v.data(), 1, v.size()}; }
+
+    std::size_t size() const { return rows * cols; }
+    double operator()(std::size_t i, std::size_t j) const { return data[i + j * rows]; }
+};
+
+class Matrix {
+public:
+    std::size_t rows = 0, cols = 0;
+    std::vector<double> values;  // rows * cols, column-major
+
+    Matrix() = default;
+    // A rows x cols matrix of zeros, or of the values given column by column
+    // (as many as its elements; std::invalid_argument otherwise).
+    Matrix(std::size_t r, std::size_t c) : rows(r), cols(c), values(r * c, 0.0) {}
+    Matrix(std::size_t r, std::size_t c, std::vector<double> v);
+    Matrix(std::size_t r, std::size_t c, std::initializer_list<double> v)
+        : Matrix(r, c, std::vector<double>(v))
+    {
+    }
+
+    double *data() { return values.data(); }
+    const double *data() const { return values.data(); }
+    double operator()(std::size_t i, std::size_t j) const { return values[i + j * rows]; }
+    double &operator()(std::size_t i, std::size_t j) { return values[i + j * rows]; }
+};
+
+inline Matrix::Matrix(std::size_t r, std::size_t c, std::vector<double> v)
+    : rows(r), cols(c), values(std::move(v))
+{
+    if (values.size() != rows * cols)
+        throw std::invalid_argument("ltisim::Matrix: " + std::to_string(values.size()) +
+                                    " values for " + std::to_string(rows) + " x " +
+                                    std::to_string(cols));
+}
+
+inline MatrixView::MatrixView(const Matrix &m) : data(m.data()), rows(m.rows), cols(m.cols) {}
+
+}  // namespace ltisim

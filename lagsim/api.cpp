@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// lagsim's C++ API (ltisim/lagsim.h): the checked call on views, with a host
+// of the API's own.
+#include "ltisim/lagsim.h"
+
+#include "common/std_host.h"
+#include "lagsim/call.h"
+
+namespace ltisim {
+namespace {
+
+std::vector<Warning> delayed(StdHost &host, int outputs, MatrixView A, MatrixView B, MatrixView Ad,
+                             MatrixView Bd, double h, MatrixView u, MatrixView t, double tau,
+                             MatrixView x0)
+{
+    const Argument args[9] = {argument(A), argument(B),  argument(Ad),  argument(Bd), argument(h),
+                              argument(u), argument(t), argument(tau), argument(x0)};
+    lagsim::call(outputs, 9, args, host);
+    return std::move(host.warnings);
+}
+
+std::vector<Warning> recurrence(StdHost &host, MatrixView A1, MatrixView B1, MatrixView A2,
+                                MatrixView B2, MatrixView u, MatrixView x0)
+{
+    const Argument args[6] = {argument(A1), argument(B1), argument(A2),
+                              argument(B2), argument(u),  argument(x0)};
+    lagsim::call(1, 6, args, host);
+    return std::move(host.warnings);
+}
+
+}  // namespace
+
+LagsimResult lagsim(MatrixView A, MatrixView B, MatrixView Ad, MatrixView Bd, double h, MatrixView u,
+                    MatrixView t, double tau, MatrixView x0, const Options &options)
+{
+    LagsimResult r;
+    StdHost host(options, "lagsim");
+    host.owned(0, &r.X);
+    host.owned(1, &r.U);
+    r.warnings = delayed(host, 2, A, B, Ad, Bd, h, u, t, tau, x0);
+    return r;
+}
+
+std::vector<Warning> lagsim(std::span<double> X, std::span<double> U, MatrixView A, MatrixView B,
+                            MatrixView Ad, MatrixView Bd, double h, MatrixView u, MatrixView t,
+                            double tau, MatrixView x0, const Options &options)
+{
+    StdHost host(options, "lagsim");
+    host.into(0, X);
+    host.into(1, U);
+    return delayed(host, U.empty() ? 1 : 2, A, B, Ad, Bd, h, u, t, tau, x0);
+}
+
+RecurrenceResult lagsim_recurrence(MatrixView A1, MatrixView B1, MatrixView A2, MatrixView B2,
+                                   MatrixView u, MatrixView x0, const Options &options)
+{
+    RecurrenceResult r;
+    StdHost host(options, "lagsim");
+    host.owned(0, &r.X);
+    r.warnings = recurrence(host, A1, B1, A2, B2, u, x0);
+    return r;
+}
+
+std::vector<Warning> lagsim_recurrence(std::span<double> X, MatrixView A1, MatrixView B1,
+                                       MatrixView A2, MatrixView B2, MatrixView u, MatrixView x0,
+                                       const Options &options)
+{
+    StdHost host(options, "lagsim");
+    host.into(0, X);
+    return recurrence(host, A1, B1, A2, B2, u, x0);
+}
+
+}  // namespace ltisim

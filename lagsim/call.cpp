@@ -1,0 +1,411 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// One call of lagsim: the checks of both forms, their warnings and limits,
+// then the plan object runs it (lagsim/propagation.h).
+#include "lagsim/call.h"
+
+#include <cfloat>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+
+#include "common/checks.h"
+#include "common/pace.h"
+#include "lagsim/propagation.h"
+#include "lagsim/simulation.h"
+
+namespace lagsim {
+namespace {
+
+using ltisim::Argument;
+using ltisim::CallHost;
+using ltisim::checks::Context;
+using ltisim::checks::fail;
+using ltisim::checks::Number;
+
+// Largest order whose n x n matrices the kernel can index in int.
+constexpr int max_states = 46340;
+// Working memory one call may take besides its arguments and outputs: the
+// plan of the grid, the tables and the scratch. Far more than a call can
+// plausibly need, and well below what would bring a host down.
+constexpr unsigned long long max_work_bytes = 2147483648ull;  // 2 GiB
+
+// An argument with its place in the call, its counts read.
+struct Arg {
+    const Context *c = nullptr;
+    const Argument *a = nullptr;
+    int position = 0;
+    const char *name = "";
+    int rows = 0;
+    int cols = 0;
+
+    const double *data() const { return a->data; }
+    long long numel() const { return static_cast<long long>(rows) * cols; }
+};
+
+// Checks the arguments' kinds and counts, in order.
+template <int Count>
+void load(const Context &c, Arg (&args)[Count], const Argument *given,
+          const char *const (&names)[Count])
+{
+    for (int i = 0; i < Count; ++i) {
+        Arg &a = args[i];
+        a.c = &c;
+        a.a = &given[i];
+        a.position = i + 1;
+        a.name = names[i];
+        ltisim::checks::readable(c, given[i], a.position, a.name);
+        a.rows = static_cast<int>(given[i].rows);
+        a.cols = static_cast<int>(given[i].cols);
+    }
+}
+
+// The state matrix that fixes n: square, and small enough to index.
+void states(const Arg &a)
+{
+    if (a.rows != a.cols)
+        fail(*a.c, "size", "argument %d (%s) must be a square state matrix: %d x %d given", a.position,
+             a.name, a.rows, a.cols);
+    if (a.rows > max_states)
+        fail(*a.c, "size", "argument %d (%s) is too large: %d states, at most %d", a.position, a.name,
+             a.rows, max_states);
+}
+
+void square(const Arg &a, int n, const char *like)
+{
+    if (a.rows != n || a.cols != n)
+        fail(*a.c, "size", "argument %d (%s) must be %d x %d like %s: %d x %d given", a.position, a.name, n,
+             n, like, a.rows, a.cols);
+}
+
+// Exactly n values, as a row or a column.
+void vector(const Arg &a, int n)
+{
+    if (a.numel() != n || !(a.rows == 1 || a.cols == 1 || n == 0))
+        fail(*a.c, "size", "argument %d (%s) must hold n = %d values as a row or a column: %d x %d given",
+             a.position, a.name, n, a.rows, a.cols);
+}
+
+void nonempty(const Arg &a)
+{
+    if (a.numel() <= 0)
+        fail(*a.c, "size", "argument %d (%s) must not be empty (its first element is used): %d x %d given",
+             a.position, a.name, a.rows, a.cols);
+}
+
+// Number of samples: the rows of the sample argument, or its columns when it
+// has exactly one row (of a matrix with several rows the first column).
+int samples(const Arg &a)
+{
+    const int N = a.rows == 1 ? a.cols : a.rows;
+    if (a.numel() < N)  // several rows and no column
+        fail(*a.c, "size", "argument %d (%s) must hold its samples as a row, a column or the first "
+             "column of a matrix: %d x %d given",
+             a.position, a.name, a.rows, a.cols);
+    if (N > INT_MAX / 2)
+        fail(*a.c, "size", "argument %d (%s) has too many samples: %d, at most %d", a.position, a.name, N,
+             INT_MAX / 2);
+    return N;
+}
+
+// Finite and non-decreasing, paced (a load, two tests and a compare a sample).
+void sample_times(const Arg &t, int N, const ltisim::Interrupt &stop)
+{
+    constexpr int block = 4096;
+    const double *v = t.data();
+    ltisim::Pace<> pace(stop);
+    for (int start = 0; start < N; start += block) {
+        pace.charge(4 * block);
+        const int end = N - start > block ? start + block : N;
+        for (int i = start; i < end; ++i) {
+            const bool finite = v[i] >= -DBL_MAX && v[i] <= DBL_MAX;
+            if (finite && (i == 0 || v[i] >= v[i - 1]))
+                continue;
+            if (!finite)
+                fail(*t.c, "value", "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
+                     t.position, t.name, t.name, i + 1, Number(v[i]).text);
+            fail(*t.c, "value",
+                 "argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows %s(%d) = %s",
+                 t.position, t.name, t.name, i + 1, Number(v[i]).text, t.name, i, Number(v[i - 1]).text);
+        }
+    }
+}
+
+// ---- Warnings: calls that run, but probably not as meant -------------------
+// Each kind at most once per call; each can be silenced by its identifier.
+
+// "h is 1 x 3, only h(1) = 0.025 is used" into text, for a scalar argument
+// given several values; nothing for one value.
+void several_values(const Arg &a, char *text, std::size_t size)
+{
+    if (a.numel() > 1)
+        std::snprintf(text, size, "%s is %d x %d, only %s(1) = %s is used", a.name, a.rows, a.cols,
+                      a.name, Number(a.data()[0]).text);
+    else
+        text[0] = '\0';
+}
+
+void warn_several_values(CallHost &host, const Context &c, const Arg &h, const Arg &tau)
+{
+    char first[160], second[160];
+    several_values(h, first, sizeof first);
+    several_values(tau, second, sizeof second);
+    if (*first == '\0' && *second == '\0')
+        return;
+    ltisim::checks::warn(host, c, "nonScalar",
+                         "%s%s%s: one call takes one base step and one delay; for several values call "
+                         "lagsim once for each",
+                         first, *first != '\0' && *second != '\0' ? "; " : "", second);
+}
+
+// A sample argument with several rows and several columns: how it was read.
+void matrix_samples(const Arg &a, int N, bool counts, char *text, std::size_t size)
+{
+    if (a.rows <= 1 || a.cols <= 1)
+        text[0] = '\0';
+    else if (counts)  // it gives N: its first column
+        std::snprintf(text, size, "%s is %d x %d, its first column is read as N = %d samples", a.name,
+                      a.rows, a.cols, N);
+    else  // N comes from t: the first N values in column order
+        std::snprintf(text, size, "%s is %d x %d, its first %d values in column order are read as the "
+                      "N = %d samples",
+                      a.name, a.rows, a.cols, N, N);
+}
+
+// t and u of the delayed form (counts: t), or u alone (t null) of the
+// recurrence.
+void warn_matrix_samples(CallHost &host, const Context &c, const Arg *t, const Arg &u, int N)
+{
+    char first[160] = "", second[160];
+    if (t != nullptr)
+        matrix_samples(*t, N, true, first, sizeof first);
+    matrix_samples(u, N, t == nullptr, second, sizeof second);
+    if (*first == '\0' && *second == '\0')
+        return;
+    ltisim::checks::warn(host, c, "matrixSamples", "%s%s%s: give the samples as a row or a column", first,
+                         *first != '\0' && *second != '\0' ? "; " : "", second);
+}
+
+// An interval that dt / h puts just short of a whole number of base steps:
+// it gets one step fewer and an Euler step of nearly h, an error of order
+// h^2 where the caller surely meant none.
+void warn_short_by_rounding(CallHost &host, const Context &c, const Steps &s, double h, bool merged)
+{
+    if (s.short_by_rounding < 0)
+        return;
+    const double dt = s.short_to - s.short_from;
+    const Split sp = split(dt, h);
+    ltisim::checks::warn(host, c, "stepRounding",
+                         "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
+                         "Euler step of %s, where the rounding of the times took one whole step away; "
+                         "[h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that divides every "
+                         "interval",
+                         Number(s.short_from).text, Number(s.short_to).text,
+                         merged ? " (of the sample times merged with the shifted times t - tau)" : "",
+                         Number(dt).text, sp.steps, Number(h).text, Number(sp.rem).text);
+}
+
+// ---- Limits of the plan ----------------------------------------------------
+
+// The plan's step counts: every interval must split into 0 .. max_steps
+// whole base steps.
+void step_counts(const Steps &s, double h, const Arg &h_arg)
+{
+    const double dt = s.refused >= 0 ? s.refused_dt : s.longest;
+    if (dt < 0.0) {
+        // Only a merged grid steps back: where sample times lie closer
+        // together than the merge tolerance. A step back shorter than h is
+        // a short backward Euler step; one of h or more has no whole-step
+        // count.
+        fail(*h_arg.c, "steps",
+             "argument %d (%s) = %s is too small for this delay: sample times closer together than "
+             "the merge tolerance %s make the merged grid step back by %s, and a step back must be "
+             "shorter than h",
+             h_arg.position, h_arg.name, Number(h).text, Number(merge_tolerance).text, Number(-dt).text);
+    }
+    fail(*h_arg.c, "steps", "argument %d (%s) = %s is too small: an interval of %s needs %s whole base "
+         "steps, at most %d",
+         h_arg.position, h_arg.name, Number(h).text, Number(dt).text, Number(dt / h).text, max_steps);
+}
+
+// A call's working memory is its plan (the grid: bytes per sample) and its
+// run (a table entry of n x n + n doubles per distinct whole-step count,
+// buffers, scratch). Both are bounded before either is taken: the plan with
+// the least run any grid needs, one table entry; the run once the plan
+// knows its counts.
+bool fits(std::size_t plan, std::size_t run)
+{
+    return plan <= max_work_bytes && run <= max_work_bytes - plan;
+}
+
+void memory_before_plan(const Context &c, const Arg &t, const Arg &A, const Propagation &sim, int N,
+                        int n, bool delayed)
+{
+    const std::size_t plan = sim.plan_bytes(), run = sim.least_run_bytes();
+    if (fits(plan, run))
+        return;
+    // Name what is too large: the samples when the plan outweighs the run.
+    const double total = static_cast<double>(plan) + static_cast<double>(run);
+    if (plan >= run)
+        fail(c, "memory",
+             "argument %d (%s) holds too many samples for one call: N = %d samples%s need %s bytes of "
+             "working memory, at most %llu; simulate the grid in shorter pieces",
+             t.position, t.name, N, delayed ? " with a delay" : "", Number(total).text, max_work_bytes);
+    fail(c, "memory",
+         "argument %d (%s) has too many states for one call: with n = %d states a table entry and the "
+         "working vectors need %s bytes of working memory, at most %llu",
+         A.position, A.name, n, Number(total).text, max_work_bytes);
+}
+
+void memory_after_plan(const Context &c, const Propagation &sim, int n, double h)
+{
+    const std::size_t plan = sim.plan_bytes(), run = sim.run_bytes();
+    if (fits(plan, run))
+        return;
+    const Steps &s = sim.steps();
+    const double total = static_cast<double>(plan) + static_cast<double>(run);
+    fail(c, "memory",
+         "the grid's intervals take %d distinct whole-step counts of h = %s (from %d to %d), whose "
+         "tables for n = %d states make the call need %s bytes of working memory, at most %llu; a base "
+         "step that splits the intervals into fewer distinct counts needs fewer (lagstep finds one for "
+         "most grids)",
+         s.distinct, Number(h).text, s.distinct > 0 ? s.counts[0] : 0, s.kmax, n, Number(total).text,
+         max_work_bytes);
+}
+
+// ---- The two forms ---------------------------------------------------------
+
+// [X, U] = lagsim(A, B, Ad, Bd, h, u, t, tau, x0)
+void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
+{
+    static constexpr const char *names[9] = {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"};
+    Arg args[9];
+    load(c, args, given, names);
+    const Arg &A = args[0], &B = args[1], &Ad = args[2], &Bd = args[3], &h = args[4], &u = args[5],
+              &t = args[6], &tau = args[7], &x0 = args[8];
+    const int n = A.rows;
+    states(A);
+    vector(B, n);
+    square(Ad, n, "A");
+    vector(Bd, n);
+    nonempty(h);
+    nonempty(tau);
+    vector(x0, n);
+    const int N = samples(t);
+    if (u.numel() < N)
+        fail(c, "size", "argument %d (%s) must hold at least N = %d values, one per sample time: %d x %d given",
+             u.position, u.name, N, u.rows, u.cols);
+
+    const double hv = h.data()[0];
+    const double delay = tau.data()[0];
+    const double *times = t.data();
+    int first = 0;
+    if (delay != 0.0) {  // -0 counts as zero, NaN does not
+        first = first_delayed(times, N, delay, host.interrupt);
+        if (first >= N)
+            ltisim::checks::raise("lagsim:delayTooLarge", "Time delay is too large");
+    }
+    if (!(hv > 0.0 && hv <= DBL_MAX))
+        fail(c, "value", "argument %d (%s) must be a positive finite base step: %s given", h.position, h.name,
+             Number(hv).text);
+    sample_times(t, N, host.interrupt);
+    if (delay < 0.0)
+        fail(c, "value", "argument %d (%s) must not be negative: %s given", tau.position, tau.name,
+             Number(delay).text);
+    if (delay != 0.0 && times[0] - (times[first] - delay) > merge_tolerance) {
+        // The state of the first delayed sample is the state at its shifted
+        // time, which the grid must reach from its start.
+        fail(c, "value",
+             "argument %d (%s) must start at or before %s(%d) - tau = %s (to within %s): sample %d, the "
+             "first at or after tau, reports the state at that time of the input's axis; %s(1) = %s "
+             "given",
+             t.position, t.name, t.name, first + 1, Number(times[first] - delay).text,
+             Number(merge_tolerance).text, first + 1, t.name, Number(times[0]).text);
+    }
+    warn_several_values(host, c, h, tau);
+    warn_matrix_samples(host, c, &t, u, N);
+
+    // The plan: one pass over the grid, bounded before its block is taken
+    // and checked before anything runs.
+    Propagation sim(Plant{A.data(), B.data(), Ad.data(), Bd.data(), n},
+                    Grid{times, u.data(), N, delay, first}, hv, host.interrupt,
+                    PlanOptions{nullptr, true, true});
+    memory_before_plan(c, t, A, sim, N, n, delay != 0.0);
+    sim.plan(ltisim::checks::take(host, c, sim.plan_bytes(), "the plan of the grid"));
+    if (!sim.within_step_limit())
+        step_counts(sim.steps(), hv, h);
+    warn_short_by_rounding(host, c, sim.steps(), hv, delay != 0.0);
+    memory_after_plan(c, sim, n, hv);
+
+    // Checked: from here on nothing fails (but the user may interrupt, or
+    // the host run out of memory).
+    double *X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
+                                       static_cast<std::size_t>(N), "the output X");
+    double *U = nlhs >= 2 ? ltisim::checks::output(host, c, 1, static_cast<std::size_t>(N), 1,
+                                                   "the output U")
+                          : nullptr;
+    if (N > 0)
+        sim.run(ltisim::checks::take(host, c, sim.run_bytes(), "the tables and working vectors"),
+                x0.data(), X, U);
+}
+
+// X = lagsim(A1, B1, A2, B2, u, x0)
+void recurrence(const Context &c, const Argument *given, CallHost &host)
+{
+    static constexpr const char *names[6] = {"A1", "B1", "A2", "B2", "u", "x0"};
+    Arg args[6];
+    load(c, args, given, names);
+    const Arg &A1 = args[0], &B1 = args[1], &A2 = args[2], &B2 = args[3], &u = args[4], &x0 = args[5];
+    const int n = A1.rows;
+    states(A1);
+    vector(B1, n);
+    square(A2, n, "A1");
+    vector(B2, n);
+    const int N = samples(u);
+    vector(x0, n);
+    warn_matrix_samples(host, c, nullptr, u, N);
+
+    RecurrenceRun run(Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, host.interrupt);
+    double *X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n), static_cast<std::size_t>(N),
+                                       "the output X");
+    // Its scratch goes back before the call returns.
+    void *block = ltisim::checks::take(host, c, run.bytes(), "the working vectors");
+    run.run(block, u.data(), N, x0.data(), X);
+    host.give_back(block);
+}
+
+}  // namespace
+
+void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
+{
+    const Context nine{"lagsim"};
+    if (nlhs > 2)
+        fail(nine, "outputs", "at most two outputs (X, U) can be requested: %d requested", nlhs);
+    if (nrhs < 6)
+        fail(nine, "arguments",
+             "expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, B1, A2, B2, u, x0): %d given",
+             nrhs);
+    if (nrhs == 9) {
+        delayed(nine, nlhs, args, host);
+        return;
+    }
+    // Any other count from six up reads the first six arguments as the
+    // recurrence; its errors say so, for a caller who meant nine.
+    char prefix[128];
+    if (nrhs == 6)
+        std::snprintf(prefix, sizeof prefix, "six-argument form (A1, B1, A2, B2, u, x0): ");
+    else
+        std::snprintf(prefix, sizeof prefix,
+                      "%d arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): ", nrhs);
+    const Context six{"lagsim", prefix};
+    if (nlhs > 1)
+        fail(six, "outputs", "it gives one output, X: %d requested", nlhs);
+    if (nrhs != 6)
+        ltisim::checks::warn(host, nine, "argumentCount",
+                             "%d arguments given: read as the recurrence X = lagsim (A1, B1, A2, B2, u, "
+                             "x0), arguments 7 and later ignored; the delayed form takes 9 arguments "
+                             "(A, B, Ad, Bd, h, u, t, tau, x0)",
+                             nrhs);
+    recurrence(six, args, host);
+}
+
+}  // namespace lagsim

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// lagsim's kernels, one table per instruction set (lagsim/fast_kernels.inc,
+// compiled once per set of common/simd/isa.h), chosen once per call. Every
+// set gives the same bits. Internal to the module.
+#pragma once
+
+#include "common/call_host.h"
+#include "common/simd/isa.h"
+#include "lagsim/plan.h"
+
+namespace lagsim {
+
+struct Kernels {
+    ltisim::simd::Isa set;
+    // The largest state count whose state stays in registers: up to it the
+    // matrices are read from padded copies (lagsim/plan.h); beyond it
+    // through memory.
+    int register_states;
+    bool registers(int n) const { return n >= 1 && n <= register_states; }
+
+    // Fills the tables: F_1 = Ad and G_1 = Bd, each later power and input
+    // vector from the one before with the operations and order of
+    // fupdate_12 and gupdate_1 (repeated multiplication by Ad, never
+    // squaring), F_0 = I and G_0 = +0; padding rows zero.
+    void (*build_tables)(const Steps &s, const Plant &p, const Tables &t,
+                         const ltisim::Interrupt &stop);
+    // From x0 at point 0, for each interval i with k = counts[slot[i]]:
+    //     y = F_k x + G_k u[i];  x_next = y + rem[i] (A y + B u[i]),
+    // every product an ascending sum from +0.0. u holds one input per
+    // interval.
+    void (*propagate)(const Steps &s, const Plant &p, const Tables &t, const double *u,
+                      const double *x0, const Trajectory &out, const PropagationWork &w,
+                      const ltisim::Interrupt &stop);
+    // The two-stage recurrence of lagsim/plan.h, on prepared work.
+    void (*recurrence)(const Recurrence &r, const double *u, int N, const double *x0, double *X,
+                       const RecurrenceWork &w, const ltisim::Interrupt &stop);
+};
+
+// The kernels of an instruction set that ltisim::simd::available() accepts.
+const Kernels &kernels(ltisim::simd::Isa set);
+// Those of the set a call runs on.
+inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
+
+#define LTISIM_DECLARE_KERNELS(set) \
+    namespace set {                 \
+    extern const Kernels kernels;   \
+    }
+LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
+#undef LTISIM_DECLARE_KERNELS
+
+}  // namespace lagsim

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The plan object of lagsim: how one simulation crosses its grid, planned in
+// one pass before anything runs, then run from one block of memory.
+//
+//     Propagation sim(plant, grid, h, stop);     // nothing taken yet
+//     block = memory of sim.plan_bytes();          // with a bound checked first
+//     sim.plan(block);                             // one paced pass over the grid
+//     ... sim.steps(): the counts, for the step limit and the warnings
+//     block = memory of sim.run_bytes();
+//     sim.run(block, x0, X, U);                    // tables, then the propagation
+//
+// The grid is the sample times t[0..N-1], or with a delay tau != 0 the sample
+// times merged with the shifted times t[i] - tau from the first sample at or
+// after tau on (Merge, lagsim/plan.h). The kernels are those of one
+// instruction set, chosen when the object is made; every set gives the same
+// bits. Nothing here checks an argument or allocates: the caller bounds the
+// sizes and provides the blocks. Internal to the module.
+#pragma once
+
+#include <cstddef>
+
+#include "common/call_host.h"
+#include "lagsim/kernels.h"
+#include "lagsim/plan.h"
+
+namespace lagsim {
+
+// A grid of N samples: times t, inputs u (u[i] held from t[i] on), a delay
+// tau (0: none) and, with a delay, the first sample at or after it.
+struct Grid {
+    const double *t;
+    const double *u;
+    int N;
+    double tau = 0.0;
+    int first = 0;
+    bool delayed() const { return tau != 0.0; }  // -0 counts as zero, NaN does not
+};
+
+// How a plan is made, beyond its grid and step.
+struct PlanOptions {
+    // Changes each split before it is recorded (local_rk4's, StepPlanner).
+    StepPlanner::Adjust adjust = nullptr;
+    // Records the first interval a rounding short of a whole number of
+    // steps (Steps::short_by_rounding).
+    bool watch_rounding = false;
+    // Leaves a grid beyond the step limit unfinished, for the caller to
+    // refuse (the entry point); otherwise every count is planned.
+    bool step_limit = false;
+};
+
+class Propagation {
+public:
+    Propagation(const Plant &p, const Grid &g, double h, const ltisim::Interrupt &stop,
+                const PlanOptions &options = {});
+
+    // ---- The plan
+    std::size_t plan_bytes() const;
+    // The run's bytes with a single table entry: the least any grid with an
+    // interval needs, known before the plan.
+    std::size_t least_run_bytes() const;
+    // One pass over the grid, in plan_bytes() of memory that must outlive the
+    // run. With PlanOptions::step_limit, a grid with an interval beyond the
+    // step limit (Steps::refused, kmax > max_steps) is left unfinished: check
+    // within_step_limit() before going on.
+    void plan(void *block);
+    bool within_step_limit() const { return steps_.refused < 0 && steps_.kmax <= max_steps; }
+    const Steps &steps() const { return steps_; }
+    const double *held() const { return held_; }  // the input held on each interval
+
+    // ---- The run, in run_bytes() of memory
+    std::size_t run_bytes() const;
+    // Builds the tables and propagates from x0: prepare(block), then
+    // propagate(x0, X, U).
+    void run(void *block, const double *x0, double *X, double *U);
+    // The tables and what the propagation needs prepared, in block.
+    void prepare(void *block);
+    // After prepare(): X receives n x N, with a delay zeros for the samples
+    // before `first` and for sample i >= first the state at its shifted
+    // time; U, when not null, the input applied at each sample (u itself
+    // without a delay; with one the input held at each shifted time, zero
+    // before `first`). May run again, with the same results.
+    void propagate(const double *x0, double *X, double *U);
+    // The tables alone, for a propagation of the caller's own (local_rk4).
+    const Tables &build_tables(void *block);
+
+private:
+    void lay_plan(ltisim::Layout &l);
+    void lay_run(ltisim::Layout &l);
+
+    Plant p_;
+    Grid g_;
+    double h_;
+    const ltisim::Interrupt &stop_;
+    PlanOptions options_;
+    const Kernels &k_;
+    Steps steps_;
+    double *merged_held_ = nullptr;
+    int *pick_ = nullptr;
+    int picks_ = 0;
+    const double *held_ = nullptr;
+    Tables tables_;
+    PropagationWork work_;
+};
+
+// The two-stage recurrence X = lagsim(A1, B1, A2, B2, u, x0): its working
+// memory and its run.
+class RecurrenceRun {
+public:
+    RecurrenceRun(const Recurrence &r, const ltisim::Interrupt &stop);
+    std::size_t bytes() const;
+    // Columns 0 .. N-1 of X (n x N).
+    void run(void *block, const double *u, int N, const double *x0, double *X);
+
+private:
+    void lay(ltisim::Layout &l);
+    Recurrence r_;
+    const ltisim::Interrupt &stop_;
+    const Kernels &k_;
+    RecurrenceWork work_;
+};
+
+}  // namespace lagsim

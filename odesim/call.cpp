@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// One call of odesim: the six shape tests with their fixed messages, in their
+// fixed order; then the checks of our own; then the plan object runs it
+// (odesim/plan.h).
+#include "odesim/call.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/checks.h"
+#include "odesim/plan.h"
+
+namespace odesim {
+namespace {
+
+using ltisim::checks::fail;
+using ltisim::checks::raise;
+
+const ltisim::checks::Context checks{"odesim"};
+
+enum { argA, argB, argC, argD, argU, argT, argX0, argMethod };
+constexpr const char *names[8] = {"A", "B", "C", "D", "u", "t", "x0", "method"};
+
+// Elements the kernel can address with its 32-bit column offsets.
+constexpr std::uint64_t max_elements = 0xFFFFFFFFu;
+
+// Row and column counts as the shape tests compare them: narrowed to int.
+int narrow(std::size_t count) { return static_cast<int>(count); }
+
+void addressable(int arg, int rows, int cols)
+{
+    const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    if (elements > max_elements)
+        fail(checks, "size", "argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
+             arg + 1, names[arg], rows, cols, static_cast<unsigned long long>(elements),
+             static_cast<unsigned long long>(max_elements));
+}
+
+void output_fits(const char *name, int rows, int cols, const char *what)
+{
+    const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    if (elements > max_elements)
+        fail(checks, "size", "the output %s would be too large: %d x %d (%s) = %llu elements, at most %llu",
+             name, rows, cols, what, static_cast<unsigned long long>(elements),
+             static_cast<unsigned long long>(max_elements));
+}
+
+// The method's value truncated toward zero decides: 0 selects zoh, anything
+// else foh. NaN and values beyond the int range have no conversion; they
+// select foh like every other value of magnitude 1 or more.
+int method_of(double value)
+{
+    if (std::isnan(value))
+        return 1;
+    return value > -1.0 && value < 1.0 ? 0 : 1;
+}
+
+}  // namespace
+
+void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
+{
+    if (nlhs > 2)
+        raise("odesim:tooManyOutputs", "Too many output arguments.");
+    if (nrhs < 7)
+        raise("odesim:tooFewInputs", "Too few input arguments.");
+    // Only the shape of the method is tested here; its value is read once
+    // the checks below have shown it to be a real double.
+    const int checked = nrhs >= 8 ? 8 : 7;
+    if (checked == 8 && (narrow(args[argMethod].rows) != 1 || narrow(args[argMethod].cols) != 1))
+        raise("odesim:method", "Argument method must be scalar, equal to 0 for zoh interpolation, "
+                               "different from 0 for foh interpolation .");
+
+    int rows[8], cols[8];
+    for (int i = 0; i < checked; ++i) {
+        rows[i] = narrow(args[i].rows);
+        cols[i] = narrow(args[i].cols);
+    }
+    const int n = cols[argA], m = cols[argU], p = rows[argC], L = rows[argU];
+    if (rows[argA] != n || rows[argB] != n || cols[argB] != m || rows[argD] != p || cols[argC] != n ||
+        cols[argD] != m)
+        raise("odesim:stateSpace", "Wrong state-space representation.");
+    if (rows[argX0] != 1 || cols[argX0] != n)
+        raise("odesim:initialConditions", "Wrong initial conditions vector dimentions.");
+    if (rows[argT] != L || cols[argT] != 1)
+        raise("odesim:samplingTimes", "Wrong sampling-time vector dimensions.");
+
+    // Our own checks. Each argument read as doubles must be one, and its
+    // counts must be the host's own, not wrapped by the narrowing above.
+    for (int i = 0; i < checked; ++i)
+        ltisim::checks::readable(checks, args[i], i + 1, names[i]);
+    // Every matrix the kernel indexes must fit its 32-bit column offsets.
+    addressable(argA, n, n);
+    addressable(argB, n, m);
+    addressable(argC, p, n);
+    addressable(argD, p, m);
+    addressable(argU, L, m);
+    output_fits("y", L, p, "rows of u by rows of C");
+    const bool keep_states = nlhs == 2;
+    if (keep_states)
+        output_fits("x", L, n, "rows of u by columns of A");
+    const int method = checked == 8 ? method_of(args[argMethod].data[0]) : 0;
+
+    // y for every accepted nlhs, 0 included, and x (L x n, row i the state
+    // at t(i)) when two outputs are requested; the sweep writes every
+    // element of both.
+    Sweep sweep(System{args[argA].data, args[argB].data, args[argC].data, args[argD].data, n, m, p},
+                Samples{args[argU].data, args[argT].data, L}, method, host.interrupt);
+    double *y = ltisim::checks::output(host, checks, 0, static_cast<std::size_t>(L),
+                                       static_cast<std::size_t>(p), "the output y");
+    double *x = keep_states ? ltisim::checks::output(host, checks, 1, static_cast<std::size_t>(L),
+                                                     static_cast<std::size_t>(n), "the output x")
+                            : nullptr;
+    sweep.run(ltisim::checks::take(host, checks, sweep.bytes(), "the working vectors"),
+              args[argX0].data, y, x);
+}
+
+}  // namespace odesim

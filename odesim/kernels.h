@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// odesim's kernels, one table per instruction set (odesim/fast_kernels.inc,
+// compiled once per set of common/simd/isa.h), chosen once per call. Every
+// set gives the same bits. Internal to the module.
+#pragma once
+
+#include "common/call_host.h"
+#include "common/simd/isa.h"
+#include "odesim/sweep.h"
+
+namespace odesim {
+
+struct Kernels {
+    ltisim::simd::Isa set;
+    // The largest state count whose state stays in registers: up to it the
+    // matrices are read from padded copies (FastWork); beyond it through
+    // memory.
+    int register_states;
+    bool registers(int n) const { return n >= 1 && n <= register_states; }
+
+    // One sweep, as rksweep: from x0 at t[0], one RK4 step per interval;
+    // row i of y (L x p) = C x_i + D u_i. With states not null, row i of the
+    // L x n column-major states (states[i + r*L]) receives x_i, the very x
+    // whose C x + D u is row i of y; y is the same to the bit either way.
+    // With L or n zero nothing is written to states, nor is it offset. On
+    // work placed for registers(n) when that holds.
+    void (*sweep)(const System &s, const Samples &in, const double *x0, int method, double *y,
+                  double *states, const FastWork &w, const ltisim::Interrupt &stop);
+    // The same through memory whatever n, on the vectors of the memory kernel
+    // alone (no padded copies); the last state ends in w.xa.
+    void (*sweep_through_memory)(const System &s, const Samples &in, const double *x0,
+                                 int method, double *y, double *states, const FastWork &w,
+                                 const ltisim::Interrupt &stop);
+};
+
+// The kernels of an instruction set that ltisim::simd::available() accepts.
+const Kernels &kernels(ltisim::simd::Isa set);
+// Those of the set a call runs on.
+inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
+
+#define LTISIM_DECLARE_KERNELS(set) \
+    namespace set {                 \
+    extern const Kernels kernels;   \
+    }
+LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
+#undef LTISIM_DECLARE_KERNELS
+
+}  // namespace odesim
