@@ -26,16 +26,18 @@ void StdHost::owned(int slot, Matrix *matrix) { owned_[slot] = matrix; }
 
 void *StdHost::take(std::size_t bytes)
 {
-    // Short calls of small systems take their few vectors from here.
-    if (!local_taken_ && bytes <= sizeof local_) {
-        local_taken_ = true;
-        return local_;
+    const std::size_t start = (local_used_ + 63) / 64 * 64;
+    if (bytes <= sizeof local_ - start) {
+        local_used_ = start + bytes;
+        return local_ + start;
     }
+    if (heap_blocks_ == max_blocks)
+        return nullptr;
     auto block = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]);
     if (block == nullptr)
         return nullptr;
-    blocks_.push_back(std::move(block));
-    return blocks_.back().get();
+    blocks_[heap_blocks_] = std::move(block);
+    return blocks_[heap_blocks_++].get();
 }
 
 void StdHost::give_back(void *block)

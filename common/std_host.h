@@ -41,9 +41,13 @@ private:
     std::span<double> into_[slots];
     bool given_[slots] = {false, false};
     Matrix *owned_[slots] = {nullptr, nullptr};
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    bool local_taken_ = false;
-    alignas(64) unsigned char local_[4096];
+    // Blocks of the call: short calls of small systems take theirs from the
+    // local memory, in turn; longer ones from the heap.
+    static constexpr int max_blocks = 4;
+    std::unique_ptr<unsigned char[]> blocks_[max_blocks];
+    int heap_blocks_ = 0;
+    std::size_t local_used_ = 0;
+    alignas(64) unsigned char local_[8192];
 };
 
 // An argument from a view, and from a scalar (a 1 x 1 matrix).

@@ -32,6 +32,8 @@ Propagation::Propagation(const Plant &p, const Grid &g, double h, const ltisim::
                          const PlanOptions &options)
     : p_(p), g_(g), h_(h), stop_(stop), options_(options), k_(kernels())
 {
+    Propagation copy = *this;
+    plan_bytes_ = ltisim::measure([&](ltisim::Layout &l) { copy.lay_plan(l); });
 }
 
 void Propagation::lay_plan(ltisim::Layout &l)
@@ -43,11 +45,6 @@ void Propagation::lay_plan(ltisim::Layout &l)
     place(l, steps_, static_cast<int>(points - 1));
 }
 
-std::size_t Propagation::plan_bytes() const
-{
-    Propagation copy = *this;
-    return ltisim::measure([&](ltisim::Layout &l) { copy.lay_plan(l); });
-}
 
 std::size_t Propagation::least_run_bytes() const
 {
@@ -92,8 +89,11 @@ void Propagation::plan(void *block)
     }
     // A grid beyond the step limit is refused from what its intervals
     // recorded, without its counts ever being sorted.
-    if (!options_.step_limit || within_step_limit())
+    if (!options_.step_limit || within_step_limit()) {
         planner.finish();
+        Propagation copy = *this;
+        run_bytes_ = ltisim::measure([&](ltisim::Layout &l) { copy.lay_run(l); });
+    }
 }
 
 void Propagation::lay_run(ltisim::Layout &l)
@@ -103,11 +103,6 @@ void Propagation::lay_run(ltisim::Layout &l)
     place(l, work_, p_.n, g_.delayed(), registers);
 }
 
-std::size_t Propagation::run_bytes() const
-{
-    Propagation copy = *this;
-    return ltisim::measure([&](ltisim::Layout &l) { copy.lay_run(l); });
-}
 
 const Tables &Propagation::build_tables(void *block)
 {

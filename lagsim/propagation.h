@@ -54,7 +54,7 @@ public:
                 const PlanOptions &options = {});
 
     // ---- The plan
-    std::size_t plan_bytes() const;
+    std::size_t plan_bytes() const { return plan_bytes_; }
     // The run's bytes with a single table entry: the least any grid with an
     // interval needs, known before the plan.
     std::size_t least_run_bytes() const;
@@ -67,8 +67,8 @@ public:
     const Steps &steps() const { return steps_; }
     const double *held() const { return held_; }  // the input held on each interval
 
-    // ---- The run, in run_bytes() of memory
-    std::size_t run_bytes() const;
+    // ---- The run, in run_bytes() of memory (known once planned)
+    std::size_t run_bytes() const { return run_bytes_; }
     // Builds the tables and propagates from x0: prepare(block), then
     // propagate(x0, X, U).
     void run(void *block, const double *x0, double *X, double *U);
@@ -100,6 +100,7 @@ private:
     const double *held_ = nullptr;
     Tables tables_;
     PropagationWork work_;
+    std::size_t plan_bytes_ = 0, run_bytes_ = 0;
 };
 
 // The two-stage recurrence X = lagsim(A1, B1, A2, B2, u, x0): its working
