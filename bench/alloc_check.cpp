@@ -22,10 +22,14 @@
 #include <utility>
 #include <vector>
 
+#include "lagsim/entry.h"
+#include "odesim/entry.h"
 #include "bench/system.h"
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
-#include "odesim/odesim.h"
+#include "ltisim/lagsim_routines.h"
+#include "ltisim/odesim_routines.h"
+
+using namespace ltisim::standalone;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -83,17 +87,17 @@ struct Count {
 // reclaims it all, as the host does at the end of a call.
 Count count(const std::function<void()> &body)
 {
-    simhost::Scope scope;
+    ltisim::standalone::Scope scope;
     const std::size_t before = heap_calls.load();
     body();
     return {scope.taken(), heap_calls.load() - before};
 }
 
 // A mexFunction called as a host calls it, its outputs reclaimed by the Scope.
-Count count_entry(simhost::MexFunction entry, int nlhs, const std::vector<simhost::Array> &args)
+Count count_entry(ltisim::standalone::MexFunction entry, int nlhs, const std::vector<ltisim::standalone::Array> &args)
 {
     std::vector<const mxArray *> prhs;
-    for (const simhost::Array &a : args)
+    for (const ltisim::standalone::Array &a : args)
         prhs.push_back(a.get());
     mxArray *plhs[2] = {nullptr, nullptr};
     return count([&] { entry(nlhs, plhs, static_cast<int>(prhs.size()), prhs.data()); });
@@ -104,10 +108,10 @@ using Case = std::function<Count(int N)>;
 Count odesim_sweep(int N, int method)
 {
     const bench::System s = bench::make_system(n, 1, 1, N);
-    std::vector<double> y(N), work(odesim::work_doubles(n, 1, 1));
-    const odesim::rkwork w = odesim::carve_work(work.data(), n, 1, 1);
+    std::vector<double> y(N), work(ltisim::ode::work_doubles(n, 1, 1));
+    const ltisim::ode::rkwork w = ltisim::ode::carve_work(work.data(), n, 1, 1);
     return count([&] {
-        odesim::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(), s.t.data(),
+        ltisim::ode::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(), s.t.data(),
                         s.x0.data(), n, 1, 1, N, method, y.data(), w);
     });
 }
@@ -115,19 +119,19 @@ Count odesim_sweep(int N, int method)
 Count odesim_entry(int N, int method)
 {
     const bench::System s = bench::make_system(n, 1, 1, N);
-    return count_entry(odesim::mexFunction, 1,
-                       {simhost::matrix(n, n, s.A), simhost::matrix(n, 1, s.B),
-                        simhost::matrix(1, n, s.C), simhost::matrix(1, 1, s.D),
-                        simhost::matrix(N, 1, s.u), simhost::matrix(N, 1, s.t),
-                        simhost::matrix(1, n, s.x0), simhost::scalar(method)});
+    return count_entry(ltisim::ode::mexFunction, 1,
+                       {ltisim::standalone::matrix(n, n, s.A), ltisim::standalone::matrix(n, 1, s.B),
+                        ltisim::standalone::matrix(1, n, s.C), ltisim::standalone::matrix(1, 1, s.D),
+                        ltisim::standalone::matrix(N, 1, s.u), ltisim::standalone::matrix(N, 1, s.t),
+                        ltisim::standalone::matrix(1, n, s.x0), ltisim::standalone::scalar(method)});
 }
 
 std::vector<double> discrete_pair(const bench::System &s, std::vector<double> &Bd)
 {
     std::vector<double> Ad(n * n);
     Bd.assign(n, 0.0);
-    simhost::Scope scope;
-    lagsim::c2d_det(Ad.data(), Bd.data(), s.A.data(), s.B.data(), &base_step, n, 1);
+    ltisim::standalone::Scope scope;
+    ltisim::lag::c2d_det(Ad.data(), Bd.data(), s.A.data(), s.B.data(), &base_step, n, 1);
     return Ad;
 }
 
@@ -138,7 +142,7 @@ Count lagsim_rk4(int N)
     const std::vector<double> Ad = discrete_pair(s, Bd);
     std::vector<double> X(static_cast<std::size_t>(n) * N);
     return count([&] {
-        lagsim::rk4(X.data(), s.A.data(), s.B.data(), Ad.data(), Bd.data(), s.u.data(), base_step,
+        ltisim::lag::rk4(X.data(), s.A.data(), s.B.data(), Ad.data(), Bd.data(), s.u.data(), base_step,
                     s.t.data(), s.x0.data(), n, N);
     });
 }
@@ -148,12 +152,12 @@ Count lagsim_entry(int N, double tau)
     const bench::System s = bench::make_system(n, 1, 1, N);
     std::vector<double> Bd;
     const std::vector<double> Ad = discrete_pair(s, Bd);
-    return count_entry(lagsim::mexFunction, 2,
-                       {simhost::matrix(n, n, s.A), simhost::matrix(n, 1, s.B),
-                        simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
-                        simhost::scalar(base_step), simhost::matrix(N, 1, s.u),
-                        simhost::matrix(N, 1, s.t), simhost::scalar(tau),
-                        simhost::matrix(n, 1, s.x0)});
+    return count_entry(ltisim::lag::mexFunction, 2,
+                       {ltisim::standalone::matrix(n, n, s.A), ltisim::standalone::matrix(n, 1, s.B),
+                        ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
+                        ltisim::standalone::scalar(base_step), ltisim::standalone::matrix(N, 1, s.u),
+                        ltisim::standalone::matrix(N, 1, s.t), ltisim::standalone::scalar(tau),
+                        ltisim::standalone::matrix(n, 1, s.x0)});
 }
 
 Count lagsim_recurrence(int N)
@@ -161,10 +165,10 @@ Count lagsim_recurrence(int N)
     const bench::System s = bench::make_system(n, 1, 1, N);
     std::vector<double> Bd;
     const std::vector<double> Ad = discrete_pair(s, Bd);
-    return count_entry(lagsim::mexFunction, 1,
-                       {simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
-                        simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
-                        simhost::matrix(N, 1, s.u), simhost::matrix(n, 1, s.x0)});
+    return count_entry(ltisim::lag::mexFunction, 1,
+                       {ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
+                        ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
+                        ltisim::standalone::matrix(N, 1, s.u), ltisim::standalone::matrix(n, 1, s.x0)});
 }
 
 }  // namespace

@@ -20,16 +20,20 @@
 
 #include <vector>
 
+#include "lagsim/entry.h"
+#include "odesim/entry.h"
 #include "bench/system.h"
 #include "common/call_host.h"
 #include "common/simd/isa.h"
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim/propagation.h"
 #include "ltisim/lagsim.h"
 #include "ltisim/odesim.h"
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 #include "odesim/plan.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -51,8 +55,8 @@ void odesim_loop(benchmark::State &state, int method)
 {
     const int n = static_cast<int>(state.range(0));
     const bench::System s = bench::make_system(n, 1, 1, samples);
-    odesim::Sweep sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), n, 1, 1},
-                        odesim::Samples{s.u.data(), s.t.data(), samples}, method, never);
+    ltisim::ode::Sweep sweep(ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), n, 1, 1},
+                        ltisim::ode::Samples{s.u.data(), s.t.data(), samples}, method, never);
     std::vector<unsigned char> block(sweep.bytes());
     std::vector<double> y(samples);
     for (auto _ : state) {
@@ -69,13 +73,13 @@ void BM_odesim_entry(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const bench::System s = bench::make_system(n, 1, 1, samples);
-    const std::vector<simhost::Array> args{
-        simhost::matrix(n, n, s.A),       simhost::matrix(n, 1, s.B),
-        simhost::matrix(1, n, s.C),       simhost::matrix(1, 1, s.D),
-        simhost::matrix(samples, 1, s.u), simhost::matrix(samples, 1, s.t),
-        simhost::matrix(1, n, s.x0)};
+    const std::vector<ltisim::standalone::Array> args{
+        ltisim::standalone::matrix(n, n, s.A),       ltisim::standalone::matrix(n, 1, s.B),
+        ltisim::standalone::matrix(1, n, s.C),       ltisim::standalone::matrix(1, 1, s.D),
+        ltisim::standalone::matrix(samples, 1, s.u), ltisim::standalone::matrix(samples, 1, s.t),
+        ltisim::standalone::matrix(1, n, s.x0)};
     for (auto _ : state) {
-        simhost::CallResult r = simhost::call(odesim::mexFunction, 1, args);
+        ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::ode::mexFunction, 1, args);
         if (!r.ok)
             state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r);
@@ -91,8 +95,8 @@ void discrete_pair(const bench::System &s, double h, std::vector<double> &Ad,
 {
     Ad.assign(static_cast<std::size_t>(s.n) * s.n, 0.0);
     Bd.assign(s.n, 0.0);
-    simhost::Scope scope;
-    lagsim::c2d_det(Ad.data(), Bd.data(), s.A.data(), s.B.data(), &h, s.n, 1);
+    ltisim::standalone::Scope scope;
+    ltisim::lag::c2d_det(Ad.data(), Bd.data(), s.A.data(), s.B.data(), &h, s.n, 1);
 }
 
 // The propagation alone: planned and tables built outside the timing.
@@ -102,8 +106,8 @@ void lagsim_loop(benchmark::State &state, double h)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, h, Ad, Bd);
-    lagsim::Propagation sim(lagsim::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), n},
-                            lagsim::Grid{s.t.data(), s.u.data(), samples}, h, never);
+    ltisim::lag::Propagation sim(ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), n},
+                            ltisim::lag::Grid{s.t.data(), s.u.data(), samples}, h, never);
     std::vector<unsigned char> plan(sim.plan_bytes());
     sim.plan(plan.data());
     std::vector<unsigned char> run(sim.run_bytes());
@@ -125,7 +129,7 @@ void BM_lagsim_recurrence(benchmark::State &state)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    lagsim::RecurrenceRun run(lagsim::Recurrence{Ad.data(), Bd.data(), Ad.data(), Bd.data(), n},
+    ltisim::lag::RecurrenceRun run(ltisim::lag::Recurrence{Ad.data(), Bd.data(), Ad.data(), Bd.data(), n},
                               never);
     std::vector<unsigned char> block(run.bytes());
     std::vector<double> X(static_cast<std::size_t>(n) * samples);
@@ -143,14 +147,14 @@ void lagsim_entry(benchmark::State &state, double tau)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    const std::vector<simhost::Array> args{
-        simhost::matrix(n, n, s.A),        simhost::matrix(n, 1, s.B),
-        simhost::matrix(n, n, Ad),         simhost::matrix(n, 1, Bd),
-        simhost::scalar(whole_step),       simhost::matrix(samples, 1, s.u),
-        simhost::matrix(samples, 1, s.t),  simhost::scalar(tau),
-        simhost::matrix(n, 1, s.x0)};
+    const std::vector<ltisim::standalone::Array> args{
+        ltisim::standalone::matrix(n, n, s.A),        ltisim::standalone::matrix(n, 1, s.B),
+        ltisim::standalone::matrix(n, n, Ad),         ltisim::standalone::matrix(n, 1, Bd),
+        ltisim::standalone::scalar(whole_step),       ltisim::standalone::matrix(samples, 1, s.u),
+        ltisim::standalone::matrix(samples, 1, s.t),  ltisim::standalone::scalar(tau),
+        ltisim::standalone::matrix(n, 1, s.x0)};
     for (auto _ : state) {
-        simhost::CallResult r = simhost::call(lagsim::mexFunction, 2, args);
+        ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::lag::mexFunction, 2, args);
         if (!r.ok)
             state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r);
@@ -183,8 +187,8 @@ void BM_odesim_api_short(benchmark::State &state)
 void BM_odesim_run_short(benchmark::State &state)
 {
     const bench::System s = bench::make_system(2, 1, 1, short_samples);
-    odesim::Sweep sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), 2, 1, 1},
-                        odesim::Samples{s.u.data(), s.t.data(), short_samples}, 0, never);
+    ltisim::ode::Sweep sweep(ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), 2, 1, 1},
+                        ltisim::ode::Samples{s.u.data(), s.t.data(), short_samples}, 0, never);
     std::vector<unsigned char> block(sweep.bytes());
     std::vector<double> y(short_samples);
     for (auto _ : state) {
@@ -215,8 +219,8 @@ void BM_lagsim_run_short(benchmark::State &state)
     const bench::System s = bench::make_system(2, 1, 1, short_samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    lagsim::Propagation sim(lagsim::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), 2},
-                            lagsim::Grid{s.t.data(), s.u.data(), short_samples}, whole_step, never);
+    ltisim::lag::Propagation sim(ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), 2},
+                            ltisim::lag::Grid{s.t.data(), s.u.data(), short_samples}, whole_step, never);
     std::vector<unsigned char> plan(sim.plan_bytes()), run;
     std::vector<double> X(2 * short_samples);
     for (auto _ : state) {

@@ -8,6 +8,8 @@
 #include "host/interrupt.h"
 #include "ltisim/error.h"
 
+using namespace ltisim::host_api;
+
 namespace ltisim::gateway {
 namespace {
 

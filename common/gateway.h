@@ -5,7 +5,7 @@
 //
 //     void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 //     {
-//         ltisim::gateway::run(nlhs, plhs, nrhs, prhs, lagsim::call);
+//         ltisim::gateway::run(nlhs, plhs, nrhs, prhs, ltisim::lag::call);
 //     }
 //
 // The call gets the arguments (up to max_arguments), and a CallHost whose
@@ -29,6 +29,6 @@ constexpr int max_arguments = 9;
 
 using Call = void (*)(int nlhs, int nrhs, const Argument *args, CallHost &host);
 
-void run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], Call call);
+void run(int nlhs, host_api::mxArray *plhs[], int nrhs, const host_api::mxArray *prhs[], Call call);
 
 }  // namespace ltisim::gateway

@@ -26,6 +26,8 @@
 
 namespace fuzzcall {
 
+using namespace ltisim::standalone;
+
 // Sequential reader of the fuzzer's bytes; past the end it reads zeros.
 class Bytes {
 public:
@@ -73,41 +75,41 @@ inline std::size_t count(Bytes &in)
 }
 
 // A real double rows x cols matrix, values drawn from the bytes.
-inline simhost::Array values(Bytes &in, std::size_t rows, std::size_t cols)
+inline ltisim::standalone::Array values(Bytes &in, std::size_t rows, std::size_t cols)
 {
-    simhost::Array a = simhost::matrix(rows, cols);
+    ltisim::standalone::Array a = ltisim::standalone::matrix(rows, cols);
     for (std::size_t i = 0; i < rows * cols; ++i)
         a.data()[i] = in.value();
     return a;
 }
 
 // An argument of any class and shape, values drawn from the bytes.
-inline simhost::Array any_array(Bytes &in)
+inline ltisim::standalone::Array any_array(Bytes &in)
 {
     const unsigned kind = in.below(20);
     const std::size_t rows = count(in), cols = count(in);
     switch (kind) {
-    case 0: return simhost::make(mxSINGLE_CLASS, {rows, cols});
-    case 1: return simhost::make(mxINT32_CLASS, {rows, cols});
-    case 2: return simhost::make(mxLOGICAL_CLASS, {rows, cols});
-    case 3: return simhost::make(mxCHAR_CLASS, {rows, cols});
-    case 4: return simhost::make(mxUINT8_CLASS, {rows, cols});
-    case 5: return simhost::make(mxDOUBLE_CLASS, {rows, cols}, mxCOMPLEX);
-    case 6: return simhost::make(mxDOUBLE_CLASS, {rows + 4, cols + 4}, mxREAL, true, 1);
-    case 7: return simhost::make(mxCELL_CLASS, {rows, cols});
-    case 8: return simhost::make(mxSTRUCT_CLASS, {1, 1});
-    case 9: return simhost::make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0});  // too many rows
-    case 10: return simhost::make(mxDOUBLE_CLASS, {rows, cols, 2});           // three dimensions
+    case 0: return ltisim::standalone::make(mxSINGLE_CLASS, {rows, cols});
+    case 1: return ltisim::standalone::make(mxINT32_CLASS, {rows, cols});
+    case 2: return ltisim::standalone::make(mxLOGICAL_CLASS, {rows, cols});
+    case 3: return ltisim::standalone::make(mxCHAR_CLASS, {rows, cols});
+    case 4: return ltisim::standalone::make(mxUINT8_CLASS, {rows, cols});
+    case 5: return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols}, mxCOMPLEX);
+    case 6: return ltisim::standalone::make(mxDOUBLE_CLASS, {rows + 4, cols + 4}, mxREAL, true, 1);
+    case 7: return ltisim::standalone::make(mxCELL_CLASS, {rows, cols});
+    case 8: return ltisim::standalone::make(mxSTRUCT_CLASS, {1, 1});
+    case 9: return ltisim::standalone::make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0});  // too many rows
+    case 10: return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols, 2});           // three dimensions
     default: return values(in, rows, cols);
     }
 }
 
 // Replaces some arguments of a valid template: a value, a shape, a class.
-inline void mutate(Bytes &in, std::vector<simhost::Array> &args)
+inline void mutate(Bytes &in, std::vector<ltisim::standalone::Array> &args)
 {
     const unsigned edits = in.below(4);
     for (unsigned e = 0; e < edits && !args.empty(); ++e) {
-        simhost::Array &a = args[in.below(static_cast<unsigned>(args.size()))];
+        ltisim::standalone::Array &a = args[in.below(static_cast<unsigned>(args.size()))];
         const unsigned how = in.below(4);
         if (how == 0 || !mxIsDouble(a.get()) || mxIsSparse(a.get()) || a.numel() == 0) {
             a = any_array(in);
@@ -163,7 +165,7 @@ inline void use_isa(unsigned pick)
 // An argument of the class and shape the modules read: real, full, double,
 // two dimensions (an N-D array is refused, not read as a matrix), counts
 // that fit an int.
-inline bool real_double(const simhost::Array &a)
+inline bool real_double(const ltisim::standalone::Array &a)
 {
     return mxIsDouble(a.get()) && !mxIsComplex(a.get()) && !mxIsSparse(a.get()) &&
            mxGetNumberOfDimensions(a.get()) == 2 && a.rows() <= INT_MAX && a.cols() <= INT_MAX;
@@ -197,10 +199,10 @@ inline void expect_same(const char *output, const double *got, const std::vector
 
 // Calls entry and checks what any call must respect. Returns the result
 // for checks of the module's own.
-inline simhost::CallResult checked_call(simhost::MexFunction entry, int nlhs,
-                                        const std::vector<simhost::Array> &args)
+inline ltisim::standalone::CallResult checked_call(ltisim::standalone::MexFunction entry, int nlhs,
+                                        const std::vector<ltisim::standalone::Array> &args)
 {
-    simhost::CallResult r = simhost::call(entry, nlhs, args);
+    ltisim::standalone::CallResult r = ltisim::standalone::call(entry, nlhs, args);
     if (r.stored_beyond_slots)
         fault("stored an output into a slot the host did not provide");
     if (r.modified_arguments)

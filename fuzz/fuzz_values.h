@@ -18,8 +18,10 @@
 
 namespace fuzzgen {
 
+using namespace ltisim::standalone;
+
 using fuzzcall::Bytes;
-using simhost::Array;
+using ltisim::standalone::Array;
 using Vec = std::vector<double>;
 
 constexpr double tolerance = 1e-6;  // lagsim's merge tolerance
@@ -137,17 +139,17 @@ inline Array shaped(Source &s, std::size_t rows, std::size_t cols)
             std::size_t a = 1 + static_cast<std::size_t>(s.rng.below(static_cast<int>(cols)));
             while (cols % a != 0)
                 --a;
-            return simhost::make(mxDOUBLE_CLASS, {rows, a, cols / a});
+            return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, a, cols / a});
         }
-        return simhost::make(mxDOUBLE_CLASS, {rows, cols, 1});
+        return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols, 1});
     case 8:
-        return simhost::make(mxDOUBLE_CLASS, {rows, cols, 1});
+        return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols, 1});
     case 9:
         if (cols == 0)
-            return simhost::make(mxDOUBLE_CLASS, {rows, 3, 0});
+            return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, 3, 0});
         [[fallthrough]];
     default:
-        return simhost::matrix(rows, cols);
+        return ltisim::standalone::matrix(rows, cols);
     }
 }
 
@@ -168,13 +170,13 @@ inline Array lag_vector(Source &s, std::size_t n)
         static constexpr std::size_t empties[][2] = {{0, 0}, {0, 0}, {1, 0},
                                                      {0, 1}, {0, 3}, {3, 0}};
         const std::size_t *e = empties[s.pick(6)];
-        return simhost::matrix(e[0], e[1]);
+        return ltisim::standalone::matrix(e[0], e[1]);
     }
     switch (s.pick(8)) {
     case 0:
     case 1:
     case 2: return shaped(s, n, 1);
-    case 7: return simhost::make(mxDOUBLE_CLASS, {n, 1, 1});
+    case 7: return ltisim::standalone::make(mxDOUBLE_CLASS, {n, 1, 1});
     default: return shaped(s, 1, n);
     }
 }

@@ -32,10 +32,12 @@
 
 namespace lagcalls {
 
+using namespace ltisim::standalone;
+
 using fuzzcall::Bytes;
 using fuzzgen::Source;
 using fuzzgen::Vec;
-using simhost::Array;
+using ltisim::standalone::Array;
 
 using fuzzgen::Call;
 
@@ -46,7 +48,7 @@ inline std::vector<Array> old_delayed(Bytes &in)
     static constexpr double steps[] = {0.0, 0.1, 0.25, 0.5, 1.0, 3e-7, 1e-6, 2e-6, 0.3};
     static constexpr double bases[] = {0.5, 0.1, 0.25, 1.0, 0.03125, 1e-3, 5.0};
     const std::size_t n = in.below(4), N = in.below(9);
-    Array t = simhost::matrix(1, N);
+    Array t = ltisim::standalone::matrix(1, N);
     for (std::size_t i = 1; i < N; ++i)
         t.data()[i] = t.data()[i - 1] + steps[in.below(sizeof steps / sizeof steps[0])];
     const double h = bases[in.below(sizeof bases / sizeof bases[0])];
@@ -59,8 +61,8 @@ inline std::vector<Array> old_delayed(Bytes &in)
     }
     using fuzzcall::values;
     return {values(in, n, n), values(in, n, 1),    values(in, n, n),
-            values(in, n, 1), simhost::scalar(h),  values(in, 1, N),
-            t,                simhost::scalar(tau), values(in, n, 1)};
+            values(in, n, 1), ltisim::standalone::scalar(h),  values(in, 1, N),
+            t,                ltisim::standalone::scalar(tau), values(in, n, 1)};
 }
 
 inline std::vector<Array> old_recurrence(Bytes &in)
@@ -152,9 +154,9 @@ inline Array samples(Source &s, const Vec &values)
     } else if (how < 3) {
         a = fuzzgen::shaped(s, 1, N);
     } else if (how < 6 || N == 1) {
-        a = N == 0 && how == 5 ? simhost::matrix(0, 0) : fuzzgen::shaped(s, N, 1);
+        a = N == 0 && how == 5 ? ltisim::standalone::matrix(0, 0) : fuzzgen::shaped(s, N, 1);
     } else {
-        a = simhost::make(mxDOUBLE_CLASS, {N, 1, 1});
+        a = ltisim::standalone::make(mxDOUBLE_CLASS, {N, 1, 1});
     }
     std::copy(values.begin(), values.end(), a.data());
     if (stored > N)
@@ -169,8 +171,8 @@ inline Array inputs(Source &s, const Vec &values)
     const std::size_t N = values.size();
     Array a;
     switch (s.pick(8)) {
-    case 5: a = simhost::matrix(1, N + 1 + s.pick(3)); break;
-    case 6: a = simhost::matrix(2, (N + 1) / 2 + s.pick(2)); break;
+    case 5: a = ltisim::standalone::matrix(1, N + 1 + s.pick(3)); break;
+    case 6: a = ltisim::standalone::matrix(2, (N + 1) / 2 + s.pick(2)); break;
     case 7: a = fuzzgen::shaped(s, N, 1 + s.pick(2)); break;
     case 3:
     case 4: a = fuzzgen::shaped(s, N, 1); break;
@@ -186,8 +188,8 @@ inline Array inputs(Source &s, const Vec &values)
 inline Array first_of(Source &s, double value)
 {
     if (s.pick(8) != 7)
-        return simhost::scalar(value);
-    Array a = s.pick(2) == 0 ? simhost::matrix(1, 3) : simhost::matrix(2, 2);
+        return ltisim::standalone::scalar(value);
+    Array a = s.pick(2) == 0 ? ltisim::standalone::matrix(1, 3) : ltisim::standalone::matrix(2, 2);
     a.data()[0] = value;
     fuzzgen::fill(s, a.data() + 1, a.numel() - 1, 1.0);
     return a;
@@ -387,10 +389,10 @@ inline Call near_cap(Source &s)
     c.args.push_back(vector(s, z.n, 1.0));
     c.args.push_back(fuzzgen::square_matrix(s, z.n));
     c.args.push_back(vector(s, z.n, 1.0));
-    c.args.push_back(simhost::scalar(h));
+    c.args.push_back(ltisim::standalone::scalar(h));
     c.args.push_back(inputs(s, random_values(s, z.N, 1.0)));
     c.args.push_back(samples(s, t));
-    c.args.push_back(simhost::scalar(delayed ? h : 0.0));
+    c.args.push_back(ltisim::standalone::scalar(delayed ? h : 0.0));
     c.args.push_back(vector(s, z.n, 1.0));
     return c;
 }
@@ -424,11 +426,11 @@ inline Call beyond_memory(Source &s)
     // Below the merge tolerance a delay leaves the merged grid as it is.
     const double tau = s.pick(4) == 0 ? 5e-7 : 0.0;
     Call c;
-    c.args = {simhost::matrix(n, n),      simhost::matrix(n, 1),
-              simhost::matrix(n, n),      simhost::matrix(n, 1),
-              simhost::scalar(h),         inputs(s, Vec(t.size(), 1.0)),
-              samples(s, t),              simhost::scalar(tau),
-              simhost::matrix(n, 1)};
+    c.args = {ltisim::standalone::matrix(n, n),      ltisim::standalone::matrix(n, 1),
+              ltisim::standalone::matrix(n, n),      ltisim::standalone::matrix(n, 1),
+              ltisim::standalone::scalar(h),         inputs(s, Vec(t.size(), 1.0)),
+              samples(s, t),              ltisim::standalone::scalar(tau),
+              ltisim::standalone::matrix(n, 1)};
     return c;
 }
 
@@ -450,10 +452,10 @@ inline Call large_n(Source &s)
     c.args.push_back(vector(s, n, 1.0));
     c.args.push_back(fuzzgen::square_matrix(s, n));
     c.args.push_back(vector(s, n, 1.0));
-    c.args.push_back(simhost::scalar(h));
+    c.args.push_back(ltisim::standalone::scalar(h));
     c.args.push_back(inputs(s, random_values(s, N, 1.0)));
     c.args.push_back(samples(s, t));
-    c.args.push_back(simhost::scalar(s.pick(2) == 0 ? 0.0 : t.back() - t.front()));
+    c.args.push_back(ltisim::standalone::scalar(s.pick(2) == 0 ? 0.0 : t.back() - t.front()));
     c.args.push_back(vector(s, n, 1.0));
     return c;
 }
@@ -465,7 +467,7 @@ inline Call extreme_step(Source &s)
     static constexpr double steps[] = {4.9406564584124654e-324, 2.2250738585072014e-308, 1e-300,
                                        1.7976931348623157e308, 1e300, 1e-20};
     Call c = delayed(s, Size{states(s), static_cast<int>(s.pick(9)), 8});
-    c.args[4] = simhost::scalar(s.one_of(steps));
+    c.args[4] = ltisim::standalone::scalar(s.one_of(steps));
     return c;
 }
 
@@ -488,16 +490,16 @@ inline Array other_class(Source &s, const Array &like)
 {
     std::vector<std::size_t> dims{like.rows(), like.cols()};
     switch (s.pick(10)) {
-    case 0: return simhost::make(mxSINGLE_CLASS, dims);
-    case 1: return simhost::make(mxINT32_CLASS, dims);
-    case 2: return simhost::make(mxLOGICAL_CLASS, dims);
-    case 3: return simhost::make(mxCHAR_CLASS, dims);
-    case 4: return simhost::make(mxUINT8_CLASS, dims);
-    case 5: return simhost::make(mxINT64_CLASS, dims);
-    case 6: return simhost::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
-    case 7: return simhost::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
-    case 8: return simhost::make(mxCELL_CLASS, dims);
-    default: return simhost::make(mxSTRUCT_CLASS, {1, 1});
+    case 0: return ltisim::standalone::make(mxSINGLE_CLASS, dims);
+    case 1: return ltisim::standalone::make(mxINT32_CLASS, dims);
+    case 2: return ltisim::standalone::make(mxLOGICAL_CLASS, dims);
+    case 3: return ltisim::standalone::make(mxCHAR_CLASS, dims);
+    case 4: return ltisim::standalone::make(mxUINT8_CLASS, dims);
+    case 5: return ltisim::standalone::make(mxINT64_CLASS, dims);
+    case 6: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
+    case 7: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
+    case 8: return ltisim::standalone::make(mxCELL_CLASS, dims);
+    default: return ltisim::standalone::make(mxSTRUCT_CLASS, {1, 1});
     }
 }
 
@@ -507,16 +509,16 @@ inline Array other_shape(Source &s, const Array &like)
 {
     const std::size_t r = like.rows(), c = like.cols();
     if (r > 65536 || c > 65536)  // an argument with 2^31 rows and no column
-        return simhost::matrix(2, 3);
+        return ltisim::standalone::matrix(2, 3);
     Array a;
     switch (s.pick(7)) {
-    case 0: a = simhost::matrix(r + 1, c); break;
-    case 1: a = simhost::matrix(r, c + 1); break;
-    case 2: a = simhost::matrix(r > 0 ? r - 1 : 2, c); break;
-    case 3: a = simhost::matrix(0, 0); break;
-    case 4: a = simhost::matrix(r > 1 ? r : 3, 0); break;  // rows without columns
-    case 5: a = simhost::make(mxDOUBLE_CLASS, {r, c, 2}); break;
-    default: a = simhost::matrix(c, r); break;  // transposed
+    case 0: a = ltisim::standalone::matrix(r + 1, c); break;
+    case 1: a = ltisim::standalone::matrix(r, c + 1); break;
+    case 2: a = ltisim::standalone::matrix(r > 0 ? r - 1 : 2, c); break;
+    case 3: a = ltisim::standalone::matrix(0, 0); break;
+    case 4: a = ltisim::standalone::matrix(r > 1 ? r : 3, 0); break;  // rows without columns
+    case 5: a = ltisim::standalone::make(mxDOUBLE_CLASS, {r, c, 2}); break;
+    default: a = ltisim::standalone::matrix(c, r); break;  // transposed
     }
     fuzzgen::fill(s, a.data(), a.numel(), 1.0);
     return a;

@@ -21,9 +21,12 @@
 #include <optional>
 #include <vector>
 
+#include "lagsim/entry.h"
 #include "fuzz/lagsim_calls.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "tests/lagsim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -31,7 +34,7 @@ using fuzzcall::expect_same;
 using fuzzcall::fault;
 using fuzzcall::real_double;
 using fuzzcall::faultf;
-using simhost::Array;
+using ltisim::standalone::Array;
 using Vec = std::vector<double>;
 
 constexpr int max_states = 46340;
@@ -160,7 +163,7 @@ Judgement judge(const Delayed &d)
     return j;
 }
 
-void compare_delayed(const Delayed &d, const simhost::CallResult &r, int nlhs)
+void compare_delayed(const Delayed &d, const ltisim::standalone::CallResult &r, int nlhs)
 {
     // Short grids of few steps go through the reference that walks the
     // chain again for every interval; the others through the one that builds
@@ -241,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
     }
 
-    const simhost::CallResult r = fuzzcall::checked_call(lagsim::mexFunction, call.nlhs, args);
+    const ltisim::standalone::CallResult r = fuzzcall::checked_call(ltisim::lag::mexFunction, call.nlhs, args);
     if (j.verdict == Verdict::accept && !r.ok)
         faultf("refused a valid call: %s", r.error.c_str());
     if (j.verdict == Verdict::refuse && r.ok)

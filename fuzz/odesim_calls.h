@@ -27,10 +27,12 @@
 
 namespace odecalls {
 
+using namespace ltisim::standalone;
+
 using fuzzcall::Bytes;
 using fuzzgen::Source;
 using fuzzgen::Vec;
-using simhost::Array;
+using ltisim::standalone::Array;
 
 using fuzzgen::Call;
 
@@ -44,7 +46,7 @@ inline std::vector<Array> old_valid(Bytes &in)
                             values(in, p, m), values(in, L, m), values(in, L, 1),
                             values(in, 1, n)};
     if (in.below(2) == 0)
-        args.push_back(simhost::scalar(in.value()));
+        args.push_back(ltisim::standalone::scalar(in.value()));
     for (unsigned extra = in.below(4) == 0 ? 1 + in.below(3) : 0; extra > 0; --extra)
         args.push_back(fuzzcall::any_array(in));
     return args;
@@ -121,8 +123,8 @@ inline Array sample_times(Source &s, int L)
         if (s.pick(2) == 0)
             std::reverse(t.begin(), t.end());
     }
-    Array a = s.pick(8) == 7 ? simhost::make(mxDOUBLE_CLASS, {static_cast<std::size_t>(L), 1, 1})
-                             : simhost::matrix(L, 1);
+    Array a = s.pick(8) == 7 ? ltisim::standalone::make(mxDOUBLE_CLASS, {static_cast<std::size_t>(L), 1, 1})
+                             : ltisim::standalone::matrix(L, 1);
     std::copy(t.begin(), t.end(), a.data());
     return a;
 }
@@ -147,7 +149,7 @@ inline Array method(Source &s)
                                         1e300,
                                         4.9406564584124654e-324,
                                         1.0};
-    Array a = s.pick(8) == 7 ? simhost::make(mxDOUBLE_CLASS, {1, 1, 1}) : simhost::matrix(1, 1);
+    Array a = s.pick(8) == 7 ? ltisim::standalone::make(mxDOUBLE_CLASS, {1, 1, 1}) : ltisim::standalone::matrix(1, 1);
     a.data()[0] = s.one_of(values);
     return a;
 }
@@ -180,15 +182,15 @@ inline Array other_class(Source &s, const Array &like)
 {
     std::vector<std::size_t> dims{like.rows(), like.cols()};
     switch (s.pick(9)) {
-    case 0: return simhost::make(mxSINGLE_CLASS, dims);
-    case 1: return simhost::make(mxINT32_CLASS, dims);
-    case 2: return simhost::make(mxLOGICAL_CLASS, dims);
-    case 3: return simhost::make(mxCHAR_CLASS, dims);
-    case 4: return simhost::make(mxUINT16_CLASS, dims);
-    case 5: return simhost::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
-    case 6: return simhost::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
-    case 7: return simhost::make(mxCELL_CLASS, dims);
-    default: return simhost::make(mxSTRUCT_CLASS, dims);
+    case 0: return ltisim::standalone::make(mxSINGLE_CLASS, dims);
+    case 1: return ltisim::standalone::make(mxINT32_CLASS, dims);
+    case 2: return ltisim::standalone::make(mxLOGICAL_CLASS, dims);
+    case 3: return ltisim::standalone::make(mxCHAR_CLASS, dims);
+    case 4: return ltisim::standalone::make(mxUINT16_CLASS, dims);
+    case 5: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
+    case 6: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
+    case 7: return ltisim::standalone::make(mxCELL_CLASS, dims);
+    default: return ltisim::standalone::make(mxSTRUCT_CLASS, dims);
     }
 }
 
@@ -205,24 +207,24 @@ inline Call defect(Source &s)
         static constexpr std::size_t shapes[][2] = {{1, 2}, {2, 1}, {0, 0}, {1, 0}, {2, 2}};
         const std::size_t *d = shapes[s.pick(5)];
         c.args.resize(7);
-        c.args.push_back(simhost::matrix(d[0], d[1]));
+        c.args.push_back(ltisim::standalone::matrix(d[0], d[1]));
         break;
     }
     case 3: {  // the state-space test: one dimension off in A, B, C or D
         const unsigned which = s.pick(4);
         const std::size_t r[] = {n, n, p, p}, k[] = {n, m, n, m};
-        c.args[which] = s.pick(2) == 0 ? simhost::matrix(r[which] + 1, k[which])
-                                       : simhost::matrix(r[which], k[which] + 1);
+        c.args[which] = s.pick(2) == 0 ? ltisim::standalone::matrix(r[which] + 1, k[which])
+                                       : ltisim::standalone::matrix(r[which], k[which] + 1);
         break;
     }
     case 4:  // the initial state as a column, or one value off
-        c.args[6] = s.pick(2) == 0 ? simhost::matrix(n, 1) : simhost::matrix(1, n + 1);
+        c.args[6] = s.pick(2) == 0 ? ltisim::standalone::matrix(n, 1) : ltisim::standalone::matrix(1, n + 1);
         break;
     case 5:  // the times as a row, or one value off
-        c.args[5] = s.pick(2) == 0 ? simhost::matrix(1, L) : simhost::matrix(L + 1, 1);
+        c.args[5] = s.pick(2) == 0 ? ltisim::standalone::matrix(1, L) : ltisim::standalone::matrix(L + 1, 1);
         break;
     case 6:  // a third dimension that doubles the count
-        c.args[at] = simhost::make(mxDOUBLE_CLASS, {c.args[at].rows(), c.args[at].cols(), 2});
+        c.args[at] = ltisim::standalone::make(mxDOUBLE_CLASS, {c.args[at].rows(), c.args[at].cols(), 2});
         break;
     case 0:
     case 7: c.args[at] = other_class(s, c.args[at]); break;

@@ -15,15 +15,18 @@
 #include <optional>
 #include <vector>
 
+#include "odesim/entry.h"
 #include "fuzz/odesim_calls.h"
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 #include "tests/odesim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
 using fuzzcall::fault;
 using fuzzcall::real_double;
-using simhost::Array;
+using ltisim::standalone::Array;
 using Vec = std::vector<double>;
 
 Vec all(const Array &a)
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<Array> &args = call.args;
     const std::optional<Call> valid = view(call.nlhs, args);
 
-    const simhost::CallResult r = fuzzcall::checked_call(odesim::mexFunction, call.nlhs, args);
+    const ltisim::standalone::CallResult r = fuzzcall::checked_call(ltisim::ode::mexFunction, call.nlhs, args);
     if (valid && !r.ok)
         fuzzcall::faultf("refused a valid call: %s", r.error.c_str());
     if (!r.ok)

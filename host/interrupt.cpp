@@ -7,6 +7,8 @@
 
 #if defined(LTISIM_HOST_OCTAVE)
 #include <octave/quit.h>
+
+using namespace ltisim::host_api;
 #endif
 
 #if defined(LTISIM_HOST_MATLAB) && defined(LTISIM_MATLAB_INTERRUPT)

@@ -9,7 +9,7 @@
 //   - MATLAB (with the build option LTISIM_MATLAB_INTERRUPT): MATLAB's query
 //     of a pending interrupt, then an error "ltisim:interrupted";
 //   - the standalone host: the function the embedding program set with
-//     simhost::set_interrupt_check, then simhost::Interrupted.
+//     ltisim::standalone::set_interrupt_check, then ltisim::standalone::Interrupted.
 // Nothing is left half-done that a later call could see: outputs not yet
 // returned belong to the host, and the modules keep no state.
 #pragma once

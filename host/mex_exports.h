@@ -4,7 +4,7 @@
 // API version the plug-in was built for.
 //
 // Use once per plug-in, in a source file of its own:
-//     LTISIM_MEX_EXPORTS(lagsim::mexFunction)
+//     LTISIM_MEX_EXPORTS(ltisim::lag::mexFunction)
 // The build defines LTISIM_MEX_RELEASE and LTISIM_MEX_API for that plug-in.
 #pragma once
 

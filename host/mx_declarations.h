@@ -5,9 +5,9 @@
 //
 // For the standalone host they live in namespace ltisim::standalone, C++
 // names that cannot clash with a real host's library of the same operations
-// (extern "C" mxGetM and the rest) loaded in the same process; a using-
-// directive lets the modules call them unqualified. The stand-in MATLAB
-// header defines LTISIM_MX_C_LINKAGE to declare them as MATLAB's own, in C.
+// (extern "C" mxGetM and the rest) loaded in the same process. The stand-in
+// MATLAB header defines LTISIM_MX_C_LINKAGE to declare them as MATLAB's
+// own, in C.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +71,4 @@ const mwSize *mxGetDimensions(const mxArray *array);
 }  // extern "C"
 #else
 }  // namespace ltisim::standalone
-
-using namespace ltisim::standalone;
 #endif

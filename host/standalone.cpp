@@ -27,7 +27,7 @@ struct mxArray_tag {
 
 }  // namespace ltisim::standalone
 
-namespace simhost {
+namespace ltisim::standalone {
 namespace {
 
 thread_local Scope *innermost = nullptr;
@@ -315,39 +315,39 @@ InterruptHook set_interrupt_check(InterruptHook hook)
     return std::exchange(interrupt_hook, hook);
 }
 
-}  // namespace simhost
+}  // namespace ltisim::standalone
 
 namespace ltisim::host {
 
 void check_interrupt()
 {
-    const simhost::InterruptHook &hook = simhost::interrupt_hook;
+    const ltisim::standalone::InterruptHook &hook = ltisim::standalone::interrupt_hook;
     if (hook.check != nullptr && hook.check(hook.context))
-        throw simhost::Interrupted();
+        throw ltisim::standalone::Interrupted();
 }
 
 }  // namespace ltisim::host
 
-using simhost::ScopeAccess;
+using ltisim::standalone::ScopeAccess;
 
 namespace ltisim::standalone {
 
 std::size_t mxGetM(const mxArray *a) { return a->dims[0]; }
-std::size_t mxGetN(const mxArray *a) { return simhost::product(a->dims, 1); }
-std::size_t mxGetNumberOfElements(const mxArray *a) { return simhost::product(a->dims, 0); }
+std::size_t mxGetN(const mxArray *a) { return ltisim::standalone::product(a->dims, 1); }
+std::size_t mxGetNumberOfElements(const mxArray *a) { return ltisim::standalone::product(a->dims, 0); }
 mwSize mxGetNumberOfDimensions(const mxArray *a) { return a->dims.size(); }
 const mwSize *mxGetDimensions(const mxArray *a) { return a->dims.data(); }
 
 double *mxGetPr(const mxArray *a)
 {
-    return simhost::element_size(a->class_id) == 0 ? nullptr
+    return ltisim::standalone::element_size(a->class_id) == 0 ? nullptr
                                                    : reinterpret_cast<double *>(a->real.get());
 }
 
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
                               mxComplexity flag)
 {
-    mxArray *a = simhost::create(class_id, std::vector<std::size_t>(dims, dims + ndim), flag,
+    mxArray *a = ltisim::standalone::create(class_id, std::vector<std::size_t>(dims, dims + ndim), flag,
                                  false, 0);
     ScopeAccess::created(a);
     return a;
@@ -355,14 +355,14 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
 
 mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag)
 {
-    mxArray *a = simhost::create(class_id, {m, n}, flag, false, 0);
+    mxArray *a = ltisim::standalone::create(class_id, {m, n}, flag, false, 0);
     ScopeAccess::created(a);
     // A real host leaves the data as it finds it; here every double is a
     // NaN of its own payload, so that an element the caller failed to write
     // shows in any comparison of the results.
     if (class_id == mxDOUBLE_CLASS)
         for (std::size_t i = 0; i < a->stored; ++i)
-            std::memcpy(a->real.get() + i * sizeof(double), &simhost::unwritten, sizeof(double));
+            std::memcpy(a->real.get() + i * sizeof(double), &ltisim::standalone::unwritten, sizeof(double));
     return a;
 }
 
@@ -371,22 +371,22 @@ void *mxCalloc(std::size_t n, std::size_t size) { return ScopeAccess::take(n, si
 void *mxMalloc(std::size_t n) { return ScopeAccess::take(n, 1, 0xFF); }
 void mxFree(void *ptr) { ScopeAccess::give_back(ptr); }
 
-void mexErrMsgTxt(const char *message) { throw simhost::Error(message); }
+void mexErrMsgTxt(const char *message) { throw ltisim::standalone::Error(message); }
 
 void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::string text = simhost::formatted(format, args);
+    const std::string text = ltisim::standalone::formatted(format, args);
     va_end(args);
-    throw simhost::Error(text, identifier);
+    throw ltisim::standalone::Error(text, identifier);
 }
 
 void mexWarnMsgIdAndTxt(const char *identifier, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = simhost::formatted(format, args);
+    std::string text = ltisim::standalone::formatted(format, args);
     va_end(args);
     ScopeAccess::warn(identifier, std::move(text));
 }
@@ -395,7 +395,7 @@ int mexPrintf(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::string text = simhost::formatted(format, args);
+    const std::string text = ltisim::standalone::formatted(format, args);
     va_end(args);
     ScopeAccess::print(text.c_str());
     return static_cast<int>(text.size());

@@ -15,17 +15,17 @@
 //     not free is reclaimed when the Scope ends, and counted so that a test
 //     can see a routine that should have freed its scratch and did not;
 //   - mexErrMsgTxt and mexErrMsgIdAndTxt ending the call, by throwing
-//     simhost::Error (with the identifier, if any);
+//     ltisim::standalone::Error (with the identifier, if any);
 //   - mexPrintf output and mexWarnMsgIdAndTxt warnings, captured in the
 //     Scope;
 //   - interrupts: a long call asks the host every few milliseconds whether
 //     the user interrupted (ltisim::host::check_interrupt); here the
 //     embedding program answers, through the function it sets with
 //     set_interrupt_check, and a call asked to stop ends by throwing
-//     simhost::Interrupted, as a real host unwinds.
+//     ltisim::standalone::Interrupted, as a real host unwinds.
 //
 // Typical use:
-//     simhost::CallResult r = simhost::call(lagsim::mexFunction, 2,
+//     ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::lag::mexFunction, 2,
 //         {A, B, Ad, Bd, h, u, t, tau, x0});
 //     if (r.ok) use(r.outputs[0].values());
 #pragma once
@@ -39,7 +39,7 @@
 
 #include "host/mex_api.h"
 
-namespace simhost {
+namespace ltisim::standalone {
 
 // The bits of every double of an array from mxCreateUninitNumericMatrix
 // until its creator writes it: a quiet NaN with a payload of its own.
@@ -176,4 +176,4 @@ using MexFunction = void (*)(int nlhs, mxArray *plhs[], int nrhs, const mxArray 
 // slot is provided, as MATLAB provides `ans`), the arguments in order.
 CallResult call(MexFunction entry, int nlhs, const std::vector<Array> &args);
 
-}  // namespace simhost
+}  // namespace ltisim::standalone

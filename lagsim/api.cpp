@@ -15,7 +15,7 @@ std::vector<Warning> delayed(StdHost &host, int outputs, MatrixView A, MatrixVie
 {
     const Argument args[9] = {argument(A), argument(B),  argument(Ad),  argument(Bd), argument(h),
                               argument(u), argument(t), argument(tau), argument(x0)};
-    lagsim::call(outputs, 9, args, host);
+    ltisim::lag::call(outputs, 9, args, host);
     return std::move(host.warnings);
 }
 
@@ -24,7 +24,7 @@ std::vector<Warning> recurrence(StdHost &host, MatrixView A1, MatrixView B1, Mat
 {
     const Argument args[6] = {argument(A1), argument(B1), argument(A2),
                               argument(B2), argument(u),  argument(x0)};
-    lagsim::call(1, 6, args, host);
+    ltisim::lag::call(1, 6, args, host);
     return std::move(host.warnings);
 }
 

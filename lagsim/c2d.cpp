@@ -5,10 +5,12 @@
 
 #include "common/layout.h"
 #include "host/mex_api.h"
-#include "lagsim/library.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim/rk4_close.h"
 
-namespace lagsim {
+using namespace ltisim::host_api;
+
+namespace ltisim::lag {
 namespace {
 
 // g = B.J (1 x n times n x n) into block k of Bd, Phi into block k of Ad.
@@ -135,4 +137,4 @@ void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const dou
     mxFree(block);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -11,9 +11,9 @@
 #include "common/checks.h"
 #include "common/pace.h"
 #include "lagsim/propagation.h"
-#include "lagsim/simulation.h"
+#include "ltisim/lagsim_routines.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 namespace {
 
 using ltisim::Argument;
@@ -408,4 +408,4 @@ void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
     recurrence(six, args, host);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

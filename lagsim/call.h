@@ -7,7 +7,7 @@
 #include "common/argument.h"
 #include "common/call_host.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 // nlhs outputs requested, nrhs arguments args[0 .. nrhs-1]:
 //   nine arguments (A, B, Ad, Bd, h, u, t, tau, x0): the delayed-input
@@ -21,4 +21,4 @@ namespace lagsim {
 // ltisim::Error; warnings go to the host.
 void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host);
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -6,9 +6,11 @@
 
 #include "common/layout.h"
 #include "host/mex_api.h"
-#include "lagsim/library.h"
+#include "ltisim/lagsim_routines.h"
 
-namespace lagsim {
+using namespace ltisim::host_api;
+
+namespace ltisim::lag {
 namespace {
 
 std::ptrdiff_t square(int n)
@@ -244,4 +246,4 @@ void chol_1(double *dst, const double *src, int n, double *scratch)
     mattrans_1(dst, n, n, scratch);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -11,7 +11,7 @@
 #include "lagsim/kernels.h"
 #include "lagsim/plan.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 using ltisim::pad_rows;
 
@@ -100,4 +100,4 @@ const Kernels &kernels(ltisim::simd::Isa set)
     return generic::kernels;
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -8,7 +8,7 @@
 #include "common/call_host.h"
 #include "host/interrupt.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 inline const ltisim::Interrupt host_interrupt{[](void *) {
                                                   ltisim::host::check_interrupt();
@@ -16,4 +16,4 @@ inline const ltisim::Interrupt host_interrupt{[](void *) {
                                               },
                                               nullptr};
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -2,11 +2,13 @@
 // Row-major matrix operations.
 #include "common/ordered_sums.h"
 #include "host/mex_api.h"
-#include "lagsim/library.h"
+#include "ltisim/lagsim_routines.h"
 
 #include <cstddef>
 
-namespace lagsim {
+using namespace ltisim::host_api;
+
+namespace ltisim::lag {
 namespace {
 
 // Elements of a rows x cols block; empty when either count is 0 or less.
@@ -106,4 +108,4 @@ void disp(const double *src, int rows, int cols)
     mexPrintf("\n");
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -8,7 +8,7 @@
 #include "common/simd/isa.h"
 #include "lagsim/plan.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 struct Kernels {
     ltisim::simd::Isa set;
@@ -48,4 +48,4 @@ inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
 LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
 #undef LTISIM_DECLARE_KERNELS
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The plug-in's two exports.
 #include "host/mex_exports.h"
-#include "lagsim/lagsim.h"
+#include "lagsim/entry.h"
 
-LTISIM_MEX_EXPORTS(lagsim::mexFunction)
+LTISIM_MEX_EXPORTS(ltisim::lag::mexFunction)

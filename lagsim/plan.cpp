@@ -9,9 +9,9 @@
 #include <cstddef>
 
 #include "common/pace.h"
-#include "lagsim/simulation.h"
+#include "ltisim/lagsim_routines.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 // ---- Step plan -------------------------------------------------------------
 
@@ -239,4 +239,4 @@ void place(ltisim::Layout &l, Tables &t, const Steps &s, int n, bool registers)
     }
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

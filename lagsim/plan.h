@@ -19,7 +19,7 @@
 #include "common/padded.h"
 #include "common/call_host.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 // ---- The interval split ----------------------------------------------------
 
@@ -227,4 +227,4 @@ struct RecurrenceWork {
 };
 void place(ltisim::Layout &l, RecurrenceWork &w, int n, bool registers);
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -3,11 +3,12 @@
 // accumulated input vectors, then one Euler step over the remainder.
 #include "host/mex_api.h"
 #include "lagsim/host_interrupt.h"
-#include "lagsim/library.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim/propagation.h"
-#include "lagsim/simulation.h"
 
-namespace lagsim {
+using namespace ltisim::host_api;
+
+namespace ltisim::lag {
 
 void fupdate_12(double *dst, const double *Ad, const double *src, int n, double *scratch)
 {
@@ -38,4 +39,4 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
     mxFree(plan_block);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -8,7 +8,7 @@
 #include "common/pace.h"
 #include "common/padded.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 namespace {
 
 // Elements copied or zeroed between two charges of the pacing.
@@ -122,7 +122,7 @@ void Propagation::run(void *block, const double *x0, double *X, double *U)
 void Propagation::prepare(void *block)
 {
     build_tables(block);
-    lagsim::prepare(work_, p_, held_, steps_.intervals, stop_);
+    ltisim::lag::prepare(work_, p_, held_, steps_.intervals, stop_);
 }
 
 void Propagation::propagate(const double *x0, double *X, double *U)
@@ -184,4 +184,4 @@ void RecurrenceRun::run(void *block, const double *u, int N, const double *x0, d
     k_.recurrence(r_, u, N, x0, X, work_, stop_);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

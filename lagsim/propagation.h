@@ -23,7 +23,7 @@
 #include "lagsim/kernels.h"
 #include "lagsim/plan.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 // A grid of N samples: times t, inputs u (u[i] held from t[i] on), a delay
 // tau (0: none) and, with a delay, the first sample at or after it.
@@ -120,4 +120,4 @@ private:
     RecurrenceWork work_;
 };
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

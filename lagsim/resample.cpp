@@ -3,9 +3,11 @@
 #include "host/mex_api.h"
 #include "lagsim/host_interrupt.h"
 #include "lagsim/plan.h"
-#include "lagsim/simulation.h"
+#include "ltisim/lagsim_routines.h"
 
-namespace lagsim {
+using namespace ltisim::host_api;
+
+namespace ltisim::lag {
 
 void resample(double *um, double *tm, int *pick, int *first, int *count, const double *u,
               double tau, const double *t, int N)
@@ -30,4 +32,4 @@ void resample(double *um, double *tm, int *pick, int *first, int *count, const d
     *count = j;
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

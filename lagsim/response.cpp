@@ -6,14 +6,15 @@
 
 #include "common/layout.h"
 #include "common/ordered_sums.h"
-#include "lagsim/library.h"
+#include "ltisim/lagsim_routines.h"
 #include "host/mex_api.h"
 #include "lagsim/host_interrupt.h"
 #include "lagsim/propagation.h"
 #include "lagsim/rk4_close.h"
-#include "lagsim/simulation.h"
 
-namespace lagsim {
+using namespace ltisim::host_api;
+
+namespace ltisim::lag {
 namespace {
 
 // A remainder below this is merged with the last whole base step.
@@ -166,4 +167,4 @@ void local_response(double *X, const double *A, const double *B, const double *A
     mxFree(block);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

@@ -3,9 +3,9 @@
 // routines and the response driver. Internal to the module.
 #pragma once
 
-#include "lagsim/library.h"
+#include "ltisim/lagsim_routines.h"
 
-namespace lagsim {
+namespace ltisim::lag {
 
 // Over a rows x cols state y with slopes K1..K4 (each already times the step,
 // or with f = step / 2 to be doubled here): K2 and K3 are doubled in place,
@@ -25,4 +25,4 @@ inline void rk4_close(double *y, double *d, const double *K1, double *K2, double
     matsum(y, y, d, rows, cols);
 }
 
-}  // namespace lagsim
+}  // namespace ltisim::lag

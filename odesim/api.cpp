@@ -17,7 +17,7 @@ void sweep(StdHost &host, int outputs, MatrixView A, MatrixView B, MatrixView C,
     const Argument args[8] = {argument(A), argument(B), argument(C), argument(D), argument(u),
                               argument(MatrixView(t)), argument(MatrixView::row(x0)),
                               argument(method)};
-    odesim::call(outputs, 8, args, host);
+    ltisim::ode::call(outputs, 8, args, host);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "common/checks.h"
 #include "odesim/plan.h"
 
-namespace odesim {
+namespace ltisim::ode {
 namespace {
 
 using ltisim::checks::fail;
@@ -115,4 +115,4 @@ void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &ho
               args[argX0].data, y, x);
 }
 
-}  // namespace odesim
+}  // namespace ltisim::ode

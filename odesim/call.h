@@ -7,7 +7,7 @@
 #include "common/argument.h"
 #include "common/call_host.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 // nlhs outputs requested, nrhs arguments args[0 .. nrhs-1] (A, B, C, D, u,
 // t, x0 and an optional method; any later ones are ignored): y (output 0,
@@ -19,4 +19,4 @@ namespace odesim {
 // unchecked algorithm. Failures throw ltisim::Error.
 void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host);
 
-}  // namespace odesim
+}  // namespace ltisim::ode

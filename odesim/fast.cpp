@@ -8,7 +8,7 @@
 #include "odesim/kernels.h"
 #include "odesim/plan.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers)
 {
@@ -62,4 +62,4 @@ const Kernels &kernels(ltisim::simd::Isa set)
     return generic::kernels;
 }
 
-}  // namespace odesim
+}  // namespace ltisim::ode

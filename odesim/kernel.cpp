@@ -2,11 +2,11 @@
 // Column-major vector kernel: row moves, element-wise operations and the
 // matrix product, with 32-bit column offsets. The bodies live in
 // kernel_inline.h, which the sweep compiles in place.
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 
 #include "odesim/kernel_inline.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 void lignetovect(double *vect, const double *mat, std::uint32_t nrows, std::uint32_t ncols,
                  int row)
@@ -42,4 +42,4 @@ void prod(double *res, const double *a, const double *b, std::uint32_t nrows,
     inlined::prod(res, a, b, nrows, ninner, stride, ncols);
 }
 
-}  // namespace odesim
+}  // namespace ltisim::ode

@@ -10,7 +10,7 @@
 
 #include "common/ordered_sums.h"
 
-namespace odesim::inlined {
+namespace ltisim::ode::inlined {
 
 // Start of column j of a matrix whose columns lie `step` doubles apart: the
 // offset j*step is formed in 32 bits, the caller adds the row at full width.
@@ -88,4 +88,4 @@ inline void prod(double *res, const double *a, const double *b, std::uint32_t nr
                       ninner);
 }
 
-}  // namespace odesim::inlined
+}  // namespace ltisim::ode::inlined

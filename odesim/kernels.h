@@ -8,7 +8,7 @@
 #include "common/simd/isa.h"
 #include "odesim/sweep.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 struct Kernels {
     ltisim::simd::Isa set;
@@ -45,4 +45,4 @@ inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
 LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
 #undef LTISIM_DECLARE_KERNELS
 
-}  // namespace odesim
+}  // namespace ltisim::ode

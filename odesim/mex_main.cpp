@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The plug-in's two exports.
 #include "host/mex_exports.h"
-#include "odesim/odesim.h"
+#include "odesim/entry.h"
 
-LTISIM_MEX_EXPORTS(odesim::mexFunction)
+LTISIM_MEX_EXPORTS(ltisim::ode::mexFunction)

@@ -16,7 +16,7 @@
 #include "odesim/kernels.h"
 #include "odesim/sweep.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 class Sweep {
 public:
@@ -36,4 +36,4 @@ private:
     FastWork work_;
 };
 
-}  // namespace odesim
+}  // namespace ltisim::ode

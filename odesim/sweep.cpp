@@ -5,7 +5,7 @@
 // every set; not interruptible, and allocating nothing.
 #include "odesim/kernels.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 namespace {
 
@@ -67,4 +67,4 @@ void rksweep(const double *A, const double *B, const double *C, const double *D,
                                    nullptr, w, never);
 }
 
-}  // namespace odesim
+}  // namespace ltisim::ode

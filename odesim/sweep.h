@@ -5,9 +5,9 @@
 #pragma once
 
 #include "common/layout.h"
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 // x' = A x + B u, y = C x + D u: A n x n, B n x m, C p x n, D p x m,
 // column-major.
@@ -37,4 +37,4 @@ struct FastWork {
 // registers: the kernel keeps the state in registers (odesim/kernels.h).
 void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers);
 
-}  // namespace odesim
+}  // namespace ltisim::ode

@@ -12,13 +12,15 @@
 #include "host/standalone.h"
 #include "ltisim/error.h"
 
+using namespace ltisim::standalone;
+
 namespace {
 
 TEST(StandaloneHost, ScopeTracksAndReclaims)
 {
-    simhost::Scope outer;
+    ltisim::standalone::Scope outer;
     {
-        simhost::Scope inner;
+        ltisim::standalone::Scope inner;
         void *kept = mxCalloc(3, 8);
         void *freed = mxCalloc(0, 8);
         EXPECT_EQ(static_cast<double *>(kept)[2], 0.0);  // zero-filled
@@ -32,7 +34,7 @@ TEST(StandaloneHost, ScopeTracksAndReclaims)
         EXPECT_EQ(inner.printed(), "x 4\n");
     }  // `kept` reclaimed here
     EXPECT_EQ(outer.live(), 0u);
-    EXPECT_THROW(mxCalloc(static_cast<std::size_t>(1) << 62, 16), simhost::Error);
+    EXPECT_THROW(mxCalloc(static_cast<std::size_t>(1) << 62, 16), ltisim::standalone::Error);
 }
 
 // What a gateway gives the host: warnings that let the call go on, a memory
@@ -70,20 +72,20 @@ void refuses_mex(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 
 TEST(Gateway, WarningsErrorsMemoryAndNumbers)
 {
-    const simhost::CallResult w = simhost::call(warns_mex, 0, {});
+    const ltisim::standalone::CallResult w = ltisim::standalone::call(warns_mex, 0, {});
     EXPECT_TRUE(w.ok);
-    EXPECT_EQ(w.warnings, (std::vector<simhost::Warning>{{"probe:kind", "first 1"}, {"probe:other", "second"}}));
+    EXPECT_EQ(w.warnings, (std::vector<ltisim::standalone::Warning>{{"probe:kind", "first 1"}, {"probe:other", "second"}}));
 
-    const simhost::CallResult m = simhost::call(takes_mex, 0, {});
+    const ltisim::standalone::CallResult m = ltisim::standalone::call(takes_mex, 0, {});
     EXPECT_FALSE(m.ok);
     EXPECT_EQ(m.error_id, "probe:memory");
     EXPECT_EQ(m.error, "the host could not provide 4611686018427387904 bytes for the tables");
 
-    const simhost::CallResult e =
-        simhost::call(refuses_mex, 0, {simhost::make(mxINT16_CLASS, {2, 2})});
+    const ltisim::standalone::CallResult e =
+        ltisim::standalone::call(refuses_mex, 0, {ltisim::standalone::make(mxINT16_CLASS, {2, 2})});
     EXPECT_EQ(e.error_id, "probe:class");
     EXPECT_EQ(e.error, "form: argument 1 (A) must be a real double array; an int16 array was given");
-    const simhost::CallResult d = simhost::call(refuses_mex, 0, {simhost::make(mxDOUBLE_CLASS, {2, 3, 4})});
+    const ltisim::standalone::CallResult d = ltisim::standalone::call(refuses_mex, 0, {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 4})});
     EXPECT_EQ(d.error_id, "probe:dimensions");
     EXPECT_EQ(d.error, "form: argument 1 (A) must be a matrix (two dimensions): a 2 x 3 x 4 array was given");
 
@@ -107,26 +109,26 @@ TEST(Gateway, WarningsErrorsMemoryAndNumbers)
 
 TEST(StandaloneHost, UnfilledArraysShowUnwrittenElements)
 {
-    simhost::Scope scope;
+    ltisim::standalone::Scope scope;
     mxArray *a = mxCreateUninitNumericMatrix(2, 3, mxDOUBLE_CLASS, mxREAL);
     ASSERT_EQ(mxGetM(a), 2u);
     ASSERT_EQ(mxGetN(a), 3u);
     unsigned long long bits = 0;
     std::memcpy(&bits, mxGetPr(a) + 5, sizeof bits);
-    EXPECT_EQ(bits, simhost::unwritten);
+    EXPECT_EQ(bits, ltisim::standalone::unwritten);
 }
 
 TEST(StandaloneHost, ArrayShapes)
 {
-    const simhost::Array a = simhost::make(mxDOUBLE_CLASS, {2, 3, 4});
+    const ltisim::standalone::Array a = ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 4});
     EXPECT_EQ(mxGetM(a.get()), 2u);
     EXPECT_EQ(mxGetN(a.get()), 12u);  // trailing dimensions fold into the columns
     // Trailing singletons past the second are dropped, as the hosts do.
-    EXPECT_EQ(mxGetNumberOfDimensions(simhost::make(mxDOUBLE_CLASS, {2, 3, 1, 1}).get()), 2u);
-    EXPECT_EQ(mxGetNumberOfDimensions(simhost::make(mxDOUBLE_CLASS, {2, 1, 3, 1}).get()), 3u);
-    const simhost::Array s = simhost::make(mxDOUBLE_CLASS, {5, 5}, mxREAL, true, 2);
+    EXPECT_EQ(mxGetNumberOfDimensions(ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 1, 1}).get()), 2u);
+    EXPECT_EQ(mxGetNumberOfDimensions(ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 3, 1}).get()), 3u);
+    const ltisim::standalone::Array s = ltisim::standalone::make(mxDOUBLE_CLASS, {5, 5}, mxREAL, true, 2);
     EXPECT_TRUE(mxIsSparse(s.get()));
-    EXPECT_EQ(mxGetPr(simhost::make(mxCELL_CLASS, {1, 1}).get()), nullptr);
+    EXPECT_EQ(mxGetPr(ltisim::standalone::make(mxCELL_CLASS, {1, 1}).get()), nullptr);
 }
 
 void stores_three(int, mxArray *plhs[], int, const mxArray *[])
@@ -148,20 +150,20 @@ void writes_argument(int, mxArray *[], int, const mxArray *prhs[]) { mxGetPr(prh
 
 TEST(StandaloneHost, CallSeesMisbehaviour)
 {
-    const simhost::CallResult beyond = simhost::call(stores_three, 2, {});
+    const ltisim::standalone::CallResult beyond = ltisim::standalone::call(stores_three, 2, {});
     EXPECT_TRUE(beyond.ok);
     EXPECT_TRUE(beyond.stored_beyond_slots);
     EXPECT_EQ(beyond.outputs.size(), 2u);
 
-    const simhost::CallResult late = simhost::call(stores_then_fails, 1, {});
+    const ltisim::standalone::CallResult late = ltisim::standalone::call(stores_then_fails, 1, {});
     EXPECT_FALSE(late.ok);
     EXPECT_EQ(late.error, "late");
     EXPECT_TRUE(late.error_after_store);
     EXPECT_EQ(late.unfreed, 1u);
     EXPECT_TRUE(late.outputs.empty());
 
-    const simhost::Array arg = simhost::scalar(1);
-    const simhost::CallResult wrote = simhost::call(writes_argument, 0, {arg});
+    const ltisim::standalone::Array arg = ltisim::standalone::scalar(1);
+    const ltisim::standalone::CallResult wrote = ltisim::standalone::call(writes_argument, 0, {arg});
     EXPECT_TRUE(wrote.modified_arguments);
 }
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -22,7 +24,7 @@ struct Method {
     const char *name;
     C2d run;
 };
-const Method methods[] = {{"c2d_det1", lagsim::c2d_det1}, {"c2d_det", lagsim::c2d_det}};
+const Method methods[] = {{"c2d_det1", ltisim::lag::c2d_det1}, {"c2d_det", ltisim::lag::c2d_det}};
 
 struct Blocks {
     Vec Ad, Bd;
@@ -34,7 +36,7 @@ Blocks discretise(C2d run, const Vec &A, const Vec &B, const Vec &hlist, int n,
 {
     const std::size_t nh = hlist.size();
     Blocks out{Vec(nh * n * n + extra, sentinel), Vec(nh * n + extra, sentinel)};
-    simhost::Scope scope;
+    ltisim::standalone::Scope scope;
     run(out.Ad.data(), out.Bd.data(), A.data(), B.data(), hlist.data(), n,
         static_cast<int>(nh));
     EXPECT_EQ(scope.live(), 0u) << "the scratch must be freed";
@@ -67,7 +69,7 @@ TEST(C2d, EmptyCallsWriteNothing)
         for (int nh : {0, -3}) {
             Vec Ad(4, sentinel), Bd(2, sentinel);
             const Vec A{1, 2, 3, 4}, B{1, 1}, hlist{0.5};
-            simhost::Scope scope;
+            ltisim::standalone::Scope scope;
             m.run(Ad.data(), Bd.data(), A.data(), B.data(), hlist.data(), 2, nh);
             EXPECT_EQ(Ad, Vec(4, sentinel)) << m.name;
             EXPECT_EQ(Bd, Vec(2, sentinel)) << m.name;
@@ -107,8 +109,8 @@ TEST(C2d, BothMethodsAgreeBitForBit)
     ref::Random rng(31337);
     for (int trial = 0; trial < 300; ++trial) {
         const Problem p = random_problem(rng);
-        const Blocks one = discretise(lagsim::c2d_det1, p.A, p.B, p.hlist, p.n);
-        const Blocks two = discretise(lagsim::c2d_det, p.A, p.B, p.hlist, p.n);
+        const Blocks one = discretise(ltisim::lag::c2d_det1, p.A, p.B, p.hlist, p.n);
+        const Blocks two = discretise(ltisim::lag::c2d_det, p.A, p.B, p.hlist, p.n);
         for (std::size_t i = 0; i < one.Ad.size(); ++i)
             ASSERT_EQ(ref::bits(one.Ad[i]), ref::bits(two.Ad[i])) << "trial " << trial;
         for (std::size_t i = 0; i < one.Bd.size(); ++i)
@@ -159,7 +161,7 @@ TEST(C2d, ApproximatesTheDegreeFourTaylorPolynomials)
     for (int trial = 0; trial < 50; ++trial) {
         const Problem p = random_problem(rng);
         const int n = p.n;
-        const Blocks got = discretise(lagsim::c2d_det, p.A, p.B, p.hlist, n);
+        const Blocks got = discretise(ltisim::lag::c2d_det, p.A, p.B, p.hlist, n);
         for (std::size_t k = 0; k < p.hlist.size(); ++k) {
             const double h = p.hlist[k];
             // ref::matmul is column-major; (hA)^j is the same either way.
@@ -198,7 +200,7 @@ TEST(C2d, ScratchIsTakenOncePerCall)
         const Vec lists[2] = {{0.1}, {0.1, 0.2, -0.3, 0.4}};
         for (int c = 0; c < 2; ++c) {
             Vec Ad(lists[c].size() * 4), Bd(lists[c].size() * 2);
-            simhost::Scope scope;
+            ltisim::standalone::Scope scope;
             m.run(Ad.data(), Bd.data(), A.data(), B.data(), lists[c].data(), 2,
                   static_cast<int>(lists[c].size()));
             taken[c] = scope.taken();

@@ -11,13 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "lagsim/entry.h"
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
-using simhost::Array;
+using ltisim::standalone::Array;
 using Vec = std::vector<double>;
 using Args = std::vector<Array>;
 
@@ -26,20 +29,20 @@ constexpr double lag_Bd = 1.0 - lag_Ad;
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-Array rowv(const Vec &v) { return simhost::matrix(1, v.size(), v); }
+Array rowv(const Vec &v) { return ltisim::standalone::matrix(1, v.size(), v); }
 
 // The first-order lag of the examples, with the given grid, input, delay and
 // initial state.
 Args lag(const Vec &t, const Vec &u, double tau, double x0 = 0)
 {
-    using simhost::scalar;
+    using ltisim::standalone::scalar;
     return {scalar(-1), scalar(1), scalar(lag_Ad), scalar(lag_Bd), scalar(0.5),
             rowv(u),    rowv(t),   scalar(tau),    scalar(x0)};
 }
 
-simhost::CallResult run(int nlhs, const Args &args)
+ltisim::standalone::CallResult run(int nlhs, const Args &args)
 {
-    simhost::CallResult r = simhost::call(lagsim::mexFunction, nlhs, args);
+    ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::lag::mexFunction, nlhs, args);
     EXPECT_FALSE(r.stored_beyond_slots);
     EXPECT_FALSE(r.modified_arguments);
     EXPECT_FALSE(r.error_after_store);
@@ -73,7 +76,7 @@ TEST(Entry, DelayedExamples)
          {2, 1.3678794411714423, 1.1353352832366128}, {1, 1, 1}},
     };
     for (const DelayCase &c : cases) {
-        const simhost::CallResult r = run(2, lag(c.t, c.u, c.tau, c.x0));
+        const ltisim::standalone::CallResult r = run(2, lag(c.t, c.u, c.tau, c.x0));
         ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
         EXPECT_EQ(r.outputs[0].rows(), 1u) << c.name;
         if (!c.X.empty()) {
@@ -89,21 +92,21 @@ TEST(Entry, SampleTimesAsRowColumnOrScalar)
 {
     Args as_row = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
     Args as_column = as_row;
-    as_column[6] = simhost::column({0, 1, 2, 3, 4});
-    const simhost::CallResult a = run(2, as_row), b = run(2, as_column);
+    as_column[6] = ltisim::standalone::column({0, 1, 2, 3, 4});
+    const ltisim::standalone::CallResult a = run(2, as_row), b = run(2, as_column);
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_EQ(a.outputs[0].values(), b.outputs[0].values());
     EXPECT_EQ(a.outputs[1].values(), b.outputs[1].values());
 
     // Of a matrix with several rows, the first column.
     Args as_matrix = as_row;
-    as_matrix[6] = simhost::matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9});
-    const simhost::CallResult c = run(2, as_matrix);
+    as_matrix[6] = ltisim::standalone::matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9});
+    const ltisim::standalone::CallResult c = run(2, as_matrix);
     ASSERT_TRUE(c.ok) << c.error;
     EXPECT_EQ(c.outputs[0].values(), a.outputs[0].values());
 
     // A 1 x 1 t: N = 1, X is the single column x0.
-    const simhost::CallResult d = run(2, lag({3}, {1}, 0, 2));
+    const ltisim::standalone::CallResult d = run(2, lag({3}, {1}, 0, 2));
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.outputs[0].values(), (Vec{2}));
     EXPECT_EQ(d.outputs[1].values(), (Vec{1}));
@@ -113,12 +116,12 @@ TEST(Entry, OutputSlots)
 {
     const Args args = lag({0, 1, 2}, {1, 1, 1}, 0.5);
     for (int nlhs : {0, 1}) {
-        const simhost::CallResult r = run(nlhs, args);
+        const ltisim::standalone::CallResult r = run(nlhs, args);
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.outputs.size(), 1u);  // U is created only when asked for
         EXPECT_EQ(r.outputs[0].cols(), 3u);
     }
-    const simhost::CallResult empty = run(2, lag({}, {}, 0));
+    const ltisim::standalone::CallResult empty = run(2, lag({}, {}, 0));
     ASSERT_TRUE(empty.ok) << empty.error;
     EXPECT_EQ(empty.outputs[0].rows(), 1u);
     EXPECT_EQ(empty.outputs[0].cols(), 0u);
@@ -128,20 +131,20 @@ TEST(Entry, OutputSlots)
 
 TEST(Entry, RecurrenceForm)
 {
-    using simhost::scalar;
+    using ltisim::standalone::scalar;
     const Args six{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
     for (int extra : {0, 1, 2, 4}) {  // 6, 7, 8 and 10 arguments: the first six are read
         Args args = six;
         for (int i = 0; i < extra; ++i)
-            args.push_back(simhost::make(mxCELL_CLASS, {1, 1}));
-        const simhost::CallResult r = run(1, args);
+            args.push_back(ltisim::standalone::make(mxCELL_CLASS, {1, 1}));
+        const ltisim::standalone::CallResult r = run(1, args);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.outputs[0].values(), (Vec{1.5, 2.5, 3.5})) << args.size() << " arguments";
         EXPECT_EQ(r.unfreed, 0u);  // the recurrence frees its scratch
     }
     Args no_input = six;
-    no_input[4] = simhost::matrix(0, 0);
-    const simhost::CallResult r = run(1, no_input);
+    no_input[4] = ltisim::standalone::matrix(0, 0);
+    const ltisim::standalone::CallResult r = run(1, no_input);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 1u);
     EXPECT_EQ(r.outputs[0].cols(), 0u);
@@ -150,10 +153,10 @@ TEST(Entry, RecurrenceForm)
     // 0, 2, 1, 0): from x0 = (1, 3), u = 1, B1 = (1, 0) gives (4, 2); then
     // z = A2 z + B2 u with A2 = I, B2 = (0, -1) gives (4, 1), and the next
     // first stage (2, 8).
-    const Args two{simhost::matrix(2, 2, {0, 2, 1, 0}), simhost::column({1, 0}),
-                   simhost::matrix(2, 2, {1, 0, 0, 1}), simhost::row({0, -1}),
-                   rowv({1, 1}), simhost::column({1, 3})};
-    const simhost::CallResult t = run(1, two);
+    const Args two{ltisim::standalone::matrix(2, 2, {0, 2, 1, 0}), ltisim::standalone::column({1, 0}),
+                   ltisim::standalone::matrix(2, 2, {1, 0, 0, 1}), ltisim::standalone::row({0, -1}),
+                   rowv({1, 1}), ltisim::standalone::column({1, 3})};
+    const ltisim::standalone::CallResult t = run(1, two);
     ASSERT_TRUE(t.ok) << t.error;
     EXPECT_EQ(t.outputs[0].values(), (Vec{4, 2, 2, 8}));
 }
@@ -183,11 +186,11 @@ TEST(Entry, RandomDelayedCallsMatchTheReference)
             t[i] = 0.5 * i;
         }
         const double tau = rng.below(3) == 0 ? 0.0 : 0.25 + 0.5 * rng.below(N - 1);
-        const Args args{simhost::matrix(n, n, A), simhost::matrix(n, 1, B),
-                        simhost::matrix(n, n, Ad), simhost::matrix(n, 1, Bd),
-                        simhost::scalar(h), rowv(u), rowv(t), simhost::scalar(tau),
-                        simhost::matrix(n, 1, x0)};
-        const simhost::CallResult r = run(2, args);
+        const Args args{ltisim::standalone::matrix(n, n, A), ltisim::standalone::matrix(n, 1, B),
+                        ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
+                        ltisim::standalone::scalar(h), rowv(u), rowv(t), ltisim::standalone::scalar(tau),
+                        ltisim::standalone::matrix(n, 1, x0)};
+        const ltisim::standalone::CallResult r = run(2, args);
         ASSERT_TRUE(r.ok) << r.error;
 
         // Reference: merged grid = sorted union of t and t[i] - tau for
@@ -232,8 +235,8 @@ TEST(Entry, RandomDelayedCallsMatchTheReference)
 // identifier; their results are those of the call as read.
 TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
 {
-    using simhost::matrix;
-    using simhost::scalar;
+    using ltisim::standalone::matrix;
+    using ltisim::standalone::scalar;
     const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
     const auto with = [](Args args, std::initializer_list<std::pair<int, Array>> changes) {
         for (const auto &[position, value] : changes)
@@ -251,7 +254,7 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
         const char *id;         // nullptr: no warning
         const char *message = "";  // the whole message, or its start when it ends with "..."
     } cases[] = {
-        {"several h and tau", with(good, {{5, rowv({0.5, 1, 2})}, {8, simhost::column({1.5, 2})}}), good,
+        {"several h and tau", with(good, {{5, rowv({0.5, 1, 2})}, {8, ltisim::standalone::column({1.5, 2})}}), good,
          "lagsim:nonScalar",
          "h is 1 x 3, only h(1) = 0.5 is used; tau is 2 x 1, only tau(1) = 1.5 is used: one call "
          "takes one base step and one delay; for several values call lagsim once for each"},
@@ -286,7 +289,7 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
     };
     for (const auto &c : cases) {
         const int nlhs = c.args.size() == 9 ? 2 : 1;
-        const simhost::CallResult r = run(nlhs, c.args);
+        const ltisim::standalone::CallResult r = run(nlhs, c.args);
         ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
         if (c.id == nullptr) {
             EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << r.warnings[0].message;
@@ -303,7 +306,7 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
         }
         if (c.same.empty())
             continue;
-        const simhost::CallResult same = run(nlhs, c.same);
+        const ltisim::standalone::CallResult same = run(nlhs, c.same);
         ASSERT_TRUE(same.ok) << same.error;
         EXPECT_TRUE(same.warnings.empty()) << c.name;
         for (std::size_t o = 0; o < r.outputs.size(); ++o)
@@ -313,8 +316,8 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
 
 TEST(Entry, RecurrenceGivesOneOutput)
 {
-    using simhost::scalar;
-    const simhost::CallResult r =
+    using ltisim::standalone::scalar;
+    const ltisim::standalone::CallResult r =
         run(2, {scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error_id, "lagsim:outputs");
@@ -333,8 +336,8 @@ struct Bad {
 
 TEST(Entry, MalformedCallsFailCleanly)
 {
-    using simhost::make;
-    using simhost::scalar;
+    using ltisim::standalone::make;
+    using ltisim::standalone::scalar;
     const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
     const Bad cases[] = {
         {"single A", 1, make(mxSINGLE_CLASS, {1, 1}), "argument 1 (A) must be a real double array; a single array was given"},
@@ -347,15 +350,15 @@ TEST(Entry, MalformedCallsFailCleanly)
         {"struct tau", 8, make(mxSTRUCT_CLASS, {1, 1}), "(tau) must be a real double array; a struct array"},
         {"uint8 x0", 9, make(mxUINT8_CLASS, {1, 1}), "(x0) must be a real double array; a uint8 array"},
         {"t too many rows", 7, make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0}), "argument 7 (t) is too large: 2147483648 x 0 given, at most 2147483647 rows"},
-        {"t without columns", 7, simhost::matrix(5, 0), "argument 7 (t) must hold its samples as a row, a column or the first column of a matrix: 5 x 0 given"},
-        {"A not square", 1, simhost::matrix(1, 2), "argument 1 (A) must be a square state matrix: 1 x 2 given"},
+        {"t without columns", 7, ltisim::standalone::matrix(5, 0), "argument 7 (t) must hold its samples as a row, a column or the first column of a matrix: 5 x 0 given"},
+        {"A not square", 1, ltisim::standalone::matrix(1, 2), "argument 1 (A) must be a square state matrix: 1 x 2 given"},
         {"B too long", 2, rowv({1, 2}), "argument 2 (B) must hold n = 1 values as a row or a column: 1 x 2 given"},
-        {"Ad wrong size", 3, simhost::matrix(2, 2), "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
-        {"Bd empty", 4, simhost::matrix(0, 0), "argument 4 (Bd) must hold n = 1 values"},
-        {"h empty", 5, simhost::matrix(1, 0), "argument 5 (h) must not be empty"},
+        {"Ad wrong size", 3, ltisim::standalone::matrix(2, 2), "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
+        {"Bd empty", 4, ltisim::standalone::matrix(0, 0), "argument 4 (Bd) must hold n = 1 values"},
+        {"h empty", 5, ltisim::standalone::matrix(1, 0), "argument 5 (h) must not be empty"},
         {"u too short", 6, rowv({1, 1, 1, 1}), "argument 6 (u) must hold at least N = 5 values, one per sample time: 1 x 4 given"},
-        {"tau empty", 8, simhost::matrix(0, 1), "argument 8 (tau) must not be empty"},
-        {"x0 too long", 9, simhost::column({0, 0}), "argument 9 (x0) must hold n = 1 values"},
+        {"tau empty", 8, ltisim::standalone::matrix(0, 1), "argument 8 (tau) must not be empty"},
+        {"x0 too long", 9, ltisim::standalone::column({0, 0}), "argument 9 (x0) must hold n = 1 values"},
         {"h zero", 5, scalar(0), "argument 5 (h) must be a positive finite base step: 0 given"},
         {"h negative", 5, scalar(-0.5), "positive finite base step: -0.5 given"},
         {"h infinite", 5, scalar(inf), "positive finite base step: Inf given"},
@@ -377,13 +380,13 @@ TEST(Entry, MalformedCallsFailCleanly)
         Args args = good;
         if (c.position > 0)
             args[c.position - 1] = c.value;
-        const simhost::CallResult r = run(c.nlhs, args);
+        const ltisim::standalone::CallResult r = run(c.nlhs, args);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.error.find(c.message), std::string::npos)
             << c.name << ": got \"" << r.error << "\"";
     }
     for (int count : {0, 1, 5}) {
-        const simhost::CallResult r = run(1, Args(good.begin(), good.begin() + count));
+        const ltisim::standalone::CallResult r = run(1, Args(good.begin(), good.begin() + count));
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find("expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, "
                                "B1, A2, B2, u, x0): " + std::to_string(count) + " given"),
@@ -394,21 +397,21 @@ TEST(Entry, MalformedCallsFailCleanly)
 
 TEST(Entry, MalformedRecurrenceCallsFailCleanly)
 {
-    using simhost::scalar;
+    using ltisim::standalone::scalar;
     const Args good{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
     const Bad cases[] = {
-        {"A1 not square", 1, simhost::matrix(2, 3), "argument 1 (A1) must be a square state matrix: 2 x 3 given"},
+        {"A1 not square", 1, ltisim::standalone::matrix(2, 3), "argument 1 (A1) must be a square state matrix: 2 x 3 given"},
         {"B1 wrong length", 2, rowv({1, 2}), "argument 2 (B1) must hold n = 1 values"},
-        {"A2 wrong size", 3, simhost::matrix(2, 2), "argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given"},
-        {"B2 matrix", 4, simhost::matrix(2, 2), "argument 4 (B2) must hold n = 1 values"},
-        {"single u", 5, simhost::make(mxSINGLE_CLASS, {1, 3}), "argument 5 (u) must be a real double array; a single array"},
-        {"u without columns", 5, simhost::matrix(3, 0), "argument 5 (u) must hold its samples as a row, a column or the first column of a matrix: 3 x 0 given"},
-        {"x0 wrong length", 6, simhost::matrix(0, 0), "argument 6 (x0) must hold n = 1 values"},
+        {"A2 wrong size", 3, ltisim::standalone::matrix(2, 2), "argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given"},
+        {"B2 matrix", 4, ltisim::standalone::matrix(2, 2), "argument 4 (B2) must hold n = 1 values"},
+        {"single u", 5, ltisim::standalone::make(mxSINGLE_CLASS, {1, 3}), "argument 5 (u) must be a real double array; a single array"},
+        {"u without columns", 5, ltisim::standalone::matrix(3, 0), "argument 5 (u) must hold its samples as a row, a column or the first column of a matrix: 3 x 0 given"},
+        {"x0 wrong length", 6, ltisim::standalone::matrix(0, 0), "argument 6 (x0) must hold n = 1 values"},
     };
     for (const Bad &c : cases) {
         Args args = good;
         args[c.position - 1] = c.value;
-        const simhost::CallResult r = run(1, args);
+        const ltisim::standalone::CallResult r = run(1, args);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.error.find(c.message), std::string::npos)
             << c.name << ": got \"" << r.error << "\"";
@@ -417,8 +420,8 @@ TEST(Entry, MalformedRecurrenceCallsFailCleanly)
 
 TEST(Entry, StepAndMemoryLimits)
 {
-    using simhost::matrix;
-    using simhost::scalar;
+    using ltisim::standalone::matrix;
+    using ltisim::standalone::scalar;
     // Intervals of 1 to m base steps of h = 1: m distinct whole-step counts,
     // each a table entry of n x n + n doubles.
     const auto steps_1_to = [](int m) {
@@ -452,7 +455,7 @@ TEST(Entry, StepAndMemoryLimits)
         const std::size_t n = c.n, N = c.t.size();
         const Args args{matrix(n, n), matrix(n, 1), matrix(n, n), matrix(n, 1), scalar(c.h),
                         matrix(1, N, Vec(N, 1.0)), matrix(1, N, c.t), scalar(0), matrix(n, 1)};
-        const simhost::CallResult r = run(2, args);
+        const ltisim::standalone::CallResult r = run(2, args);
         if (*c.message == '\0') {
             EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
         } else {
@@ -466,10 +469,10 @@ TEST(Entry, MergedGridSteppingBackIsRefused)
     // t(2) = 1 + 8e-7 coincides with the shifted time 1 of t(3) = 2, and the
     // shifted time 1 + 2e-7 of t(4) follows it: the merged grid steps back by
     // 6e-7, which a base step of 1e-7 would turn into a negative step count.
-    using simhost::scalar;
+    using ltisim::standalone::scalar;
     Args args = lag({0, 1 + 8e-7, 2, 2 + 2e-7}, {1, 1, 1, 1}, 1.0);
     args[4] = scalar(1e-7);
-    const simhost::CallResult r = run(2, args);
+    const ltisim::standalone::CallResult r = run(2, args);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("argument 5 (h) = 1e-07 is too small for this delay"),
               std::string::npos)
@@ -485,8 +488,8 @@ namespace {
 
 TEST(Entry, ErrorsCarryIdentifiersAndNameTheirForm)
 {
-    using simhost::make;
-    using simhost::scalar;
+    using ltisim::standalone::make;
+    using ltisim::standalone::scalar;
     const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
     const Args six{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
     const auto with = [](Args args, int position, Array value) {
@@ -502,7 +505,7 @@ TEST(Entry, ErrorsCarryIdentifiersAndNameTheirForm)
         {"lagsim:class", with(good, 2, make(mxINT8_CLASS, {1, 1})), "argument 2 (B)"},
         {"lagsim:dimensions", with(good, 7, make(mxDOUBLE_CLASS, {1, 5, 2})),
          "argument 7 (t) must be a matrix (two dimensions): a 1 x 5 x 2 array was given"},
-        {"lagsim:size", with(good, 3, simhost::matrix(2, 2)), "argument 3 (Ad)"},
+        {"lagsim:size", with(good, 3, ltisim::standalone::matrix(2, 2)), "argument 3 (Ad)"},
         {"lagsim:value", with(good, 5, scalar(-1)), "argument 5 (h)"},
         {"lagsim:steps", with(good, 5, scalar(1e-9)), "argument 5 (h)"},
         {"lagsim:arguments", Args(good.begin(), good.begin() + 2), "expected 9 arguments"},
@@ -513,7 +516,7 @@ TEST(Entry, ErrorsCarryIdentifiersAndNameTheirForm)
          "must hold n = 1 values"},
     };
     for (const auto &c : cases) {
-        const simhost::CallResult r = run(1, c.args);
+        const ltisim::standalone::CallResult r = run(1, c.args);
         EXPECT_FALSE(r.ok) << c.id;
         EXPECT_EQ(r.error_id, c.id) << r.error;
         EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << r.error;
@@ -521,7 +524,7 @@ TEST(Entry, ErrorsCarryIdentifiersAndNameTheirForm)
     // A step back of the merged grid is named by its (positive) length.
     Args back = lag({0, 1 + 8e-7, 2, 2 + 2e-7}, {1, 1, 1, 1}, 1.0);
     back[4] = scalar(1e-7);
-    const simhost::CallResult r = run(2, back);
+    const ltisim::standalone::CallResult r = run(2, back);
     EXPECT_EQ(r.error_id, "lagsim:steps");
     EXPECT_NE(r.error.find("step back by 5.999999999062311e-07, and a step back must be shorter "
                            "than h"),
@@ -538,7 +541,7 @@ bool stop_now(void *asked)
 
 TEST(Entry, InterruptedCallsLeaveNothingBehind)
 {
-    using simhost::scalar;
+    using ltisim::standalone::scalar;
     // Long enough to ask: a long grid with a delay, a long table chain, a
     // long recurrence.
     const int N = 200000;
@@ -551,26 +554,26 @@ TEST(Entry, InterruptedCallsLeaveNothingBehind)
     Vec Ad(n * n, 0.0), diagonal(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         Ad[i * n + i] = diagonal[i * n + i] = 0.5;
-    const Args chain{simhost::matrix(n, n, diagonal), simhost::matrix(n, 1, Vec(n, 1.0)),
-                     simhost::matrix(n, n, Ad),       simhost::matrix(n, 1, Vec(n, 0.25)),
+    const Args chain{ltisim::standalone::matrix(n, n, diagonal), ltisim::standalone::matrix(n, 1, Vec(n, 1.0)),
+                     ltisim::standalone::matrix(n, n, Ad),       ltisim::standalone::matrix(n, 1, Vec(n, 0.25)),
                      scalar(5e-5),                    rowv({1, 1}),
                      rowv({0, 1}),                    scalar(0),
-                     simhost::matrix(n, 1)};
+                     ltisim::standalone::matrix(n, 1)};
     const Args recurrence{scalar(0.5), scalar(1), scalar(0.5), scalar(0), rowv(u), scalar(1)};
     for (const Args *args : std::vector<const Args *>{&delayed, &chain, &recurrence}) {
         const int nlhs = args == &recurrence ? 1 : 2;
-        const simhost::CallResult fresh = run(nlhs, *args);
+        const ltisim::standalone::CallResult fresh = run(nlhs, *args);
         ASSERT_TRUE(fresh.ok) << fresh.error;
         int asked = 0;
-        const simhost::InterruptHook before = simhost::set_interrupt_check({stop_now, &asked});
-        const simhost::CallResult stopped = run(nlhs, *args);
-        simhost::set_interrupt_check(before);
+        const ltisim::standalone::InterruptHook before = ltisim::standalone::set_interrupt_check({stop_now, &asked});
+        const ltisim::standalone::CallResult stopped = run(nlhs, *args);
+        ltisim::standalone::set_interrupt_check(before);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(stopped.interrupted);
         EXPECT_EQ(stopped.error_id, "ltisim:interrupted");
         EXPECT_TRUE(stopped.outputs.empty());
         // The next call gives exactly what a fresh one gives.
-        const simhost::CallResult again = run(nlhs, *args);
+        const ltisim::standalone::CallResult again = run(nlhs, *args);
         ASSERT_TRUE(again.ok) << again.error;
         for (std::size_t o = 0; o < fresh.outputs.size(); ++o) {
             if (!fresh.outputs[o])
@@ -605,12 +608,12 @@ TEST(Entry, ChecksAndPlanAskWhetherInterrupted)
     for (int i = 0; i < N; ++i)
         t[i] = i / 64.0;
     Args args = lag(t, u, 0.3);
-    args[4] = simhost::scalar(1.0 / 1024);
+    args[4] = ltisim::standalone::scalar(1.0 / 1024);
     for (const auto &[stop, blocks] : {std::pair{1, 0u}, std::pair{2, 1u}}) {
         StopAt s{0, stop};
-        const simhost::InterruptHook before = simhost::set_interrupt_check({stop_at, &s});
-        const simhost::CallResult r = run(2, args);
-        simhost::set_interrupt_check(before);
+        const ltisim::standalone::InterruptHook before = ltisim::standalone::set_interrupt_check({stop_at, &s});
+        const ltisim::standalone::CallResult r = run(2, args);
+        ltisim::standalone::set_interrupt_check(before);
         EXPECT_TRUE(r.interrupted) << "question " << stop;
         EXPECT_EQ(r.unfreed, blocks) << "question " << stop;  // 0: in the checks, 1: planning
         EXPECT_TRUE(r.outputs.empty());

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -58,8 +60,8 @@ void expect_near(const Vec &got, const Vec &want, double tol, const char *what, 
 
 double run_det(int n, const Vec &src)
 {
-    simhost::Scope scope;
-    const double value = lagsim::det(n, src.data());
+    ltisim::standalone::Scope scope;
+    const double value = ltisim::lag::det(n, src.data());
     EXPECT_EQ(scope.live(), 0u) << "det must free the scratch of every level";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return value;
@@ -108,8 +110,8 @@ TEST(Det, IntegerMatricesMatchTheLeibnizFormula)
 
 Vec run_inv(Vec mat, int n)
 {
-    simhost::Scope scope;
-    lagsim::matinv(mat.data(), n);
+    ltisim::standalone::Scope scope;
+    ltisim::lag::matinv(mat.data(), n);
     EXPECT_EQ(scope.live(), 0u) << "matinv must free its pivot lists";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return mat;
@@ -182,8 +184,8 @@ QR run_qr(const Vec &src, int m, int n)
 {
     QR out{Vec(static_cast<std::size_t>(m) * m, sentinel),
            Vec(static_cast<std::size_t>(m) * n, sentinel)};
-    simhost::Scope scope;
-    lagsim::qr(out.Q.data(), out.R.data(), src.data(), m, n);
+    ltisim::standalone::Scope scope;
+    ltisim::lag::qr(out.Q.data(), out.R.data(), src.data(), m, n);
     EXPECT_EQ(scope.live(), 0u) << "qr must free its scratch";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return out;
@@ -216,7 +218,7 @@ TEST(Qr, WorkedExamples)
     // No rows: nothing is written.
     Vec Q{sentinel}, R{sentinel};
     const Vec src{1, 2};
-    lagsim::qr(Q.data(), R.data(), src.data(), 0, 2);
+    ltisim::lag::qr(Q.data(), R.data(), src.data(), 0, 2);
     EXPECT_EQ(Q, Vec{sentinel});
     EXPECT_EQ(R, Vec{sentinel});
 }
@@ -250,7 +252,7 @@ TEST(Qr, RandomMatricesFactorIntoOrthogonalTimesTriangular)
         // R may be written over src.
         Vec in_place = src;
         Vec Q(static_cast<std::size_t>(m) * m);
-        lagsim::qr(Q.data(), in_place.data(), in_place.data(), m, n);
+        ltisim::lag::qr(Q.data(), in_place.data(), in_place.data(), m, n);
         ASSERT_EQ(Q, out.Q) << "trial " << trial;
         ASSERT_EQ(in_place, out.R) << "trial " << trial;
     }
@@ -261,8 +263,8 @@ TEST(Qr, RandomMatricesFactorIntoOrthogonalTimesTriangular)
 Vec run_chol(const Vec &src, int n)
 {
     Vec dst(src.size(), sentinel);
-    simhost::Scope scope;
-    lagsim::chol(dst.data(), src.data(), n);
+    ltisim::standalone::Scope scope;
+    ltisim::lag::chol(dst.data(), src.data(), n);
     EXPECT_EQ(scope.live(), 0u) << "chol must free its scratch";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return dst;
@@ -313,8 +315,8 @@ TEST(Chol, RandomPositiveDefiniteMatrices)
         // chol_1: same result, in place, with the caller's scratch holding U
         // too, and nothing allocated.
         Vec in_place = garbled, scratch(n * n, sentinel);
-        simhost::Scope scope;
-        lagsim::chol_1(in_place.data(), in_place.data(), n, scratch.data());
+        ltisim::standalone::Scope scope;
+        ltisim::lag::chol_1(in_place.data(), in_place.data(), n, scratch.data());
         ASSERT_EQ(scope.taken(), 0u);
         ASSERT_EQ(in_place, U) << "trial " << trial;
         ASSERT_EQ(scratch, U) << "trial " << trial;

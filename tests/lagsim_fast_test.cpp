@@ -25,8 +25,8 @@ Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Ve
               const Vec &t, const Vec &x0, int n)
 {
     const int N = static_cast<int>(t.size());
-    lagsim::Propagation sim(lagsim::Plant{A.data(), B.data(), Ad.data(), Bd.data(), n},
-                            lagsim::Grid{t.data(), u.data(), N}, h, never);
+    ltisim::lag::Propagation sim(ltisim::lag::Plant{A.data(), B.data(), Ad.data(), Bd.data(), n},
+                            ltisim::lag::Grid{t.data(), u.data(), N}, h, never);
     std::vector<unsigned char> plan(sim.plan_bytes());
     sim.plan(plan.data());
     std::vector<unsigned char> run(sim.run_bytes());
@@ -115,7 +115,7 @@ TEST(Fast, RecurrenceMatchesTheReference)
             const Vec B1 = random(rng, n, 1.0), B2 = random(rng, n, 1.0);
             const Vec x0 = random(rng, n, 1.0), u = random(rng, 9, 1.0);
             const int N = static_cast<int>(u.size());
-            lagsim::RecurrenceRun run(lagsim::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n},
+            ltisim::lag::RecurrenceRun run(ltisim::lag::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n},
                                       never);
             std::vector<unsigned char> block(run.bytes());
             Vec X(nn == 0 ? 0 : static_cast<std::size_t>(n) * N, 1234.5);

@@ -12,7 +12,7 @@
 
 #include "common/layout.h"
 #include "common/simd/isa.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim/kernels.h"
 #include "lagsim/plan.h"
 #include "lagsim_reference.h"
@@ -47,7 +47,7 @@ TEST(Plan, IntervalSplit)
         {nan, 0.5, 0, nan, false},
     };
     for (const auto &c : cases) {
-        const lagsim::Split s = lagsim::split(c.dt, c.h);
+        const ltisim::lag::Split s = ltisim::lag::split(c.dt, c.h);
         EXPECT_EQ(s.steps, c.steps) << c.dt << " / " << c.h;
         EXPECT_EQ(ref::bits(s.rem), ref::bits(c.rem)) << c.dt << " / " << c.h;
         EXPECT_EQ(s.ok, c.ok) << c.dt << " / " << c.h;
@@ -57,14 +57,14 @@ TEST(Plan, IntervalSplit)
 // Plans the grid t with base step h in memory of its own.
 struct Planned {
     std::vector<unsigned char> block;
-    lagsim::Steps steps;
+    ltisim::lag::Steps steps;
     Planned(const Vec &t, double h)
     {
         const int N = static_cast<int>(t.size());
-        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, steps, N - 1); };
+        const auto lay = [&](ltisim::Layout &l) { ltisim::lag::place(l, steps, N - 1); };
         block.resize(ltisim::measure(lay));
         ltisim::carve(block.data(), lay);
-        lagsim::plan_grid(steps, t.data(), N, h, ltisim::Interrupt{});
+        ltisim::lag::plan_grid(steps, t.data(), N, h, ltisim::Interrupt{});
     }
     int count(int interval) const { return steps.counts[steps.slot[interval]]; }
 };
@@ -95,7 +95,7 @@ TEST(Plan, DistinctCountsAndSlots)
         Vec t{0.0};
         std::vector<int> expected;
         for (int i = 0; i < intervals; ++i) {
-            const int k = i % 1000 == 999   ? lagsim::max_steps - rng.below(70)
+            const int k = i % 1000 == 999   ? ltisim::lag::max_steps - rng.below(70)
                           : i % 100 == 99 ? 64 * rng.below(4) + 63
                                           : rng.below(60) + 40 * (intervals > 1000);
             expected.push_back(k);
@@ -115,18 +115,18 @@ TEST(Plan, DistinctCountsAndSlots)
 // The tables of a plan that keeps `counts` (ascending), in memory of its own.
 struct Built {
     std::vector<unsigned char> block;
-    lagsim::Tables tables;
+    ltisim::lag::Tables tables;
     Built(std::vector<int> counts, const Vec &Ad, const Vec &Bd, int n)
     {
-        lagsim::Steps s;
+        ltisim::lag::Steps s;
         s.counts = counts.data();
         s.distinct = static_cast<int>(counts.size());
         s.kmax = counts.empty() ? 0 : counts.back();
-        const lagsim::Kernels &k = lagsim::kernels();
-        const auto lay = [&](ltisim::Layout &l) { lagsim::place(l, tables, s, n, k.registers(n)); };
+        const ltisim::lag::Kernels &k = ltisim::lag::kernels();
+        const auto lay = [&](ltisim::Layout &l) { ltisim::lag::place(l, tables, s, n, k.registers(n)); };
         block.resize(ltisim::measure(lay));
         ltisim::carve(block.data(), lay);
-        k.build_tables(s, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables,
+        k.build_tables(s, ltisim::lag::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables,
                        ltisim::Interrupt{});
     }
     double F(int slot, int n, int row, int col) const
@@ -189,8 +189,8 @@ TEST(Plan, TableMemoryDoesNotGrowWithTheIntervals)
     for (int i = 0; i < 2; ++i) {
         const Planned p({0.0, i == 0 ? 1e3 : 1e5}, 1.0);
         ASSERT_EQ(p.steps.distinct, 1);
-        lagsim::Tables t;
-        bytes[i] = ltisim::measure([&](ltisim::Layout &l) { lagsim::place(l, t, p.steps, n, false); });
+        ltisim::lag::Tables t;
+        bytes[i] = ltisim::measure([&](ltisim::Layout &l) { ltisim::lag::place(l, t, p.steps, n, false); });
     }
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_EQ(bytes[1], 3u * (n * n + n) * sizeof(double));
@@ -212,10 +212,10 @@ TEST(Plan, MergeOutsideItsConditionsStaysInBounds)
     };
     for (const auto &c : cases) {
         const int N = static_cast<int>(c.t.size());
-        const int first = lagsim::first_delayed(c.t.data(), N, c.tau, ltisim::Interrupt{});
-        lagsim::Merge merge(c.t.data(), u.data(), c.tau, N, first);
+        const int first = ltisim::lag::first_delayed(c.t.data(), N, c.tau, ltisim::Interrupt{});
+        ltisim::lag::Merge merge(c.t.data(), u.data(), c.tau, N, first);
         Vec times, held;
-        lagsim::Merge::Point p;
+        ltisim::lag::Merge::Point p;
         while (merge.next(p)) {
             times.push_back(p.time);
             held.push_back(p.held);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -24,8 +26,8 @@ Vec run(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u, 
     const int n = static_cast<int>(x0.size());
     const int N = static_cast<int>(t.size());
     Vec X(static_cast<std::size_t>(n) * N + extra, sentinel);
-    simhost::Scope scope;
-    lagsim::rk4(X.data(), A.data(), B.data(), Ad.data(), Bd.data(), u.data(), h, t.data(),
+    ltisim::standalone::Scope scope;
+    ltisim::lag::rk4(X.data(), A.data(), B.data(), Ad.data(), Bd.data(), u.data(), h, t.data(),
                 x0.data(), n, N);
     EXPECT_EQ(scope.live(), 0u) << "rk4 must free all of its working storage";
     return X;
@@ -71,7 +73,7 @@ TEST(Propagate, DegenerateGrids)
     EXPECT_EQ(run({-1}, {1}, {lag_Ad}, {lag_Bd}, {7}, 0.5, {3}, {2}, 2), (Vec{2, sentinel, sentinel}));
     // N = 0: nothing is written.
     Vec X(2, sentinel);
-    lagsim::rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr, nullptr, 1, 0);
+    ltisim::lag::rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr, nullptr, 1, 0);
     EXPECT_EQ(X, Vec(2, sentinel));
 }
 
@@ -113,11 +115,11 @@ TEST(Propagate, TableUpdates)
     // Ad = [1 1; 0 1] (host data 1, 0, 1, 1), src = Ad: src . Ad = [1 2; 0 1].
     const Vec Ad{1, 0, 1, 1}, Bd{1, 2};
     Vec F(4), scratch(6);
-    lagsim::fupdate_12(F.data(), Ad.data(), Ad.data(), 2, scratch.data());
+    ltisim::lag::fupdate_12(F.data(), Ad.data(), Ad.data(), 2, scratch.data());
     EXPECT_EQ(F, (Vec{1, 0, 2, 1}));
     // Ad . (1, 2) + Bd = (3, 2) + (1, 2).
     Vec G(2);
-    lagsim::gupdate_1(G.data(), Ad.data(), Bd.data(), Bd.data(), 2, scratch.data());
+    ltisim::lag::gupdate_1(G.data(), Ad.data(), Bd.data(), Bd.data(), 2, scratch.data());
     EXPECT_EQ(G, (Vec{4, 4}));
 }
 

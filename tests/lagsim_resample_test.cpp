@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -29,7 +31,7 @@ Merge merge(const Vec &t, const Vec &u, double tau)
     Vec um(2 * N, sentinel), tm(2 * N, sentinel);
     std::vector<int> pick(N, -7);
     Merge m;
-    lagsim::resample(um.data(), tm.data(), pick.data(), &m.first, &m.count, u.data(), tau,
+    ltisim::lag::resample(um.data(), tm.data(), pick.data(), &m.first, &m.count, u.data(), tau,
                      t.data(), N);
     // Entries beyond what the merge reports keep the caller's values.
     for (int j = m.count; j < 2 * N; ++j) {
@@ -88,7 +90,7 @@ TEST(Resample, ToleranceBoundary)
     // tau = t[2] = 2, so the one shifted time is exactly 0 and d = t[0].
     // A difference of exactly +/- the tolerance coincides (one point at the
     // sample time, with the sample's input); just beyond it does not.
-    const double tol = lagsim::merge_tolerance;
+    const double tol = ltisim::lag::merge_tolerance;
     const double beyond = std::nextafter(tol, 1.0);
     const struct {
         double t0;
@@ -116,14 +118,14 @@ TEST(Resample, NoSampleReachesTheDelay)
         try {
             merge(t, u, tau);
             ADD_FAILURE() << "no error for tau = " << tau;
-        } catch (const simhost::Error &e) {
+        } catch (const ltisim::standalone::Error &e) {
             EXPECT_EQ(std::string(e.what()), "Time delay is too large");
         }
     }
     int first = -1, count = -1;
-    EXPECT_THROW(lagsim::resample(nullptr, nullptr, nullptr, &first, &count, nullptr, 1.0,
+    EXPECT_THROW(ltisim::lag::resample(nullptr, nullptr, nullptr, &first, &count, nullptr, 1.0,
                                   nullptr, 0),
-                 simhost::Error);
+                 ltisim::standalone::Error);
     EXPECT_EQ(first, -1);
     EXPECT_EQ(count, -1);
 }

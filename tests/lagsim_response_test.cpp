@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "lagsim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
@@ -43,8 +45,8 @@ Vec run_rk4(const System &s, const Vec &u, double h, const Vec &t, const Vec &x0
     const int n = static_cast<int>(x0.size());
     const int N = static_cast<int>(t.size());
     Vec X(static_cast<std::size_t>(n) * N + extra, sentinel);
-    simhost::Scope scope;
-    lagsim::local_rk4(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(), u.data(), h,
+    ltisim::standalone::Scope scope;
+    ltisim::lag::local_rk4(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(), u.data(), h,
                       t.data(), x0.data(), n, N, resets.data(), nresets);
     EXPECT_EQ(scope.live(), 0u) << "local_rk4 must free its working storage";
     EXPECT_EQ(scope.bad_frees(), 0u);
@@ -57,8 +59,8 @@ Vec run_response(const System &s, const Vec &u, double h, double tau, const Vec 
     const int n = static_cast<int>(x0.size());
     const int N = static_cast<int>(t.size());
     Vec X(static_cast<std::size_t>(n) * N, sentinel);
-    simhost::Scope scope;
-    lagsim::local_response(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(), u.data(),
+    ltisim::standalone::Scope scope;
+    ltisim::lag::local_response(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(), u.data(),
                            h, tau, t.data(), x0.data(), n, N);
     EXPECT_EQ(scope.live(), 0u) << "local_response must free its working storage";
     EXPECT_EQ(scope.bad_frees(), 0u);
@@ -152,7 +154,7 @@ TEST(Response, DegenerateCallsAndTheDelayError)
     // N = 1: column 0 is x0 and nothing else is written.
     EXPECT_EQ(run_rk4(lag, {7}, 0.5, {3}, {2}, {0}, 1, 2), (Vec{2, sentinel, sentinel}));
     Vec X(2, sentinel);
-    lagsim::local_rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr,
+    ltisim::lag::local_rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr,
                       nullptr, 1, 0, nullptr, 0);
     EXPECT_EQ(X, Vec(2, sentinel));
 
@@ -160,12 +162,12 @@ TEST(Response, DegenerateCallsAndTheDelayError)
     const Vec t{0, 1, 2, 3}, u{1, 1, 1, 1}, x0{2};
     for (double tau : {3.5, nan}) {
         Vec Y(4, sentinel);
-        simhost::Scope scope;
+        ltisim::standalone::Scope scope;
         try {
-            lagsim::local_response(Y.data(), lag.A.data(), lag.B.data(), lag.Ad.data(),
+            ltisim::lag::local_response(Y.data(), lag.A.data(), lag.B.data(), lag.Ad.data(),
                                    lag.Bd.data(), u.data(), 0.5, tau, t.data(), x0.data(), 1, 4);
             ADD_FAILURE() << "tau = " << tau << " must raise";
-        } catch (const simhost::Error &e) {
+        } catch (const ltisim::standalone::Error &e) {
             EXPECT_EQ(std::string(e.what()), "Time delay is too large");
         }
         EXPECT_EQ(Y, Vec(4, sentinel));
@@ -334,7 +336,7 @@ TEST(Response, RandomDelayedResponseMatchesTheReference)
             Vec um(2 * N), tm(2 * N);
             Ints pick(N);
             int first = 0, count = 0;
-            lagsim::resample(um.data(), tm.data(), pick.data(), &first, &count, u.data(), tau,
+            ltisim::lag::resample(um.data(), tm.data(), pick.data(), &first, &count, u.data(), tau,
                              t.data(), N);
             um.resize(count);
             tm.resize(count);

@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "odesim/entry.h"
 #include "host/standalone.h"
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 #include "odesim_reference.h"
+
+using namespace ltisim::standalone;
 
 namespace {
 
-using simhost::Array;
+using ltisim::standalone::Array;
 using Vec = std::vector<double>;
 using Args = std::vector<Array>;
 
@@ -31,9 +34,9 @@ const char *const bad_t = "Wrong sampling-time vector dimensions.";
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-simhost::CallResult run(int nlhs, const Args &args)
+ltisim::standalone::CallResult run(int nlhs, const Args &args)
 {
-    simhost::CallResult r = simhost::call(odesim::mexFunction, nlhs, args);
+    ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::ode::mexFunction, nlhs, args);
     EXPECT_FALSE(r.stored_beyond_slots);
     EXPECT_FALSE(r.modified_arguments);
     EXPECT_FALSE(r.error_after_store);
@@ -46,18 +49,18 @@ simhost::CallResult run(int nlhs, const Args &args)
 
 Args arguments(const oref::System &s)
 {
-    return {simhost::matrix(s.n, s.n, s.A), simhost::matrix(s.n, s.m, s.B),
-            simhost::matrix(s.p, s.n, s.C), simhost::matrix(s.p, s.m, s.D),
-            simhost::matrix(s.L, s.m, s.u), simhost::matrix(s.L, 1, s.t),
-            simhost::matrix(1, s.n, s.x0)};
+    return {ltisim::standalone::matrix(s.n, s.n, s.A), ltisim::standalone::matrix(s.n, s.m, s.B),
+            ltisim::standalone::matrix(s.p, s.n, s.C), ltisim::standalone::matrix(s.p, s.m, s.D),
+            ltisim::standalone::matrix(s.L, s.m, s.u), ltisim::standalone::matrix(s.L, 1, s.t),
+            ltisim::standalone::matrix(1, s.n, s.x0)};
 }
 
 // x' = u, y = x over t = 0, 1, 2 with u = 0, 2, 4: zoh gives 0, 0, 2, foh 0, 1, 4.
 Args integrator()
 {
-    using simhost::scalar;
-    return {scalar(0), scalar(1), scalar(1), scalar(0), simhost::column({0, 2, 4}),
-            simhost::column({0, 1, 2}), scalar(0)};
+    using ltisim::standalone::scalar;
+    return {scalar(0), scalar(1), scalar(1), scalar(0), ltisim::standalone::column({0, 2, 4}),
+            ltisim::standalone::column({0, 1, 2}), scalar(0)};
 }
 const Vec integrator_zoh{0, 0, 2}, integrator_foh{0, 1, 4};
 
@@ -69,7 +72,7 @@ Args with(Args args, int position, Array value)
     return args;
 }
 
-void expect_bits(const simhost::Array &got, const Vec &want, std::size_t rows, std::size_t cols,
+void expect_bits(const ltisim::standalone::Array &got, const Vec &want, std::size_t rows, std::size_t cols,
                  const char *what, int trial)
 {
     ASSERT_TRUE(got) << "trial " << trial << ": no " << what;
@@ -91,11 +94,11 @@ TEST(Entry, RandomCallsMatchTheReference)
         const bool foh = trial % 2 == 1;
         Args args = arguments(s);
         if (foh || trial % 4 == 0)
-            args.push_back(simhost::scalar(foh ? 1 : 0));
+            args.push_back(ltisim::standalone::scalar(foh ? 1 : 0));
         Vec want_x;
         const Vec want_y = oref::simulate(s, foh, &want_x);
         const std::size_t L = s.L, n = s.n, p = s.p;
-        const simhost::CallResult one = run(1, args), two = run(2, args);
+        const ltisim::standalone::CallResult one = run(1, args), two = run(2, args);
         ASSERT_TRUE(one.ok) << one.error;
         ASSERT_TRUE(two.ok) << two.error;
         expect_bits(one.outputs[0], want_y, L, p, "y", trial);
@@ -108,7 +111,7 @@ TEST(Entry, OutputSlots)
 {
     // y = x for the integrator: the states are y's values, in a 3 x 1 x.
     for (int nlhs : {0, 1, 2}) {
-        const simhost::CallResult r = run(nlhs, integrator());
+        const ltisim::standalone::CallResult r = run(nlhs, integrator());
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.outputs[0].values(), integrator_zoh) << nlhs << " outputs";
         if (nlhs == 2) {
@@ -132,15 +135,15 @@ TEST(Entry, MethodValueTruncatesTowardZero)
         {-inf, integrator_foh}, {nan, integrator_foh},
     };
     for (const auto &c : cases) {
-        const simhost::CallResult r = run(1, with(integrator(), 8, simhost::scalar(c.method)));
+        const ltisim::standalone::CallResult r = run(1, with(integrator(), 8, ltisim::standalone::scalar(c.method)));
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.outputs[0].values(), c.expected) << "method " << c.method;
     }
     // Arguments after the eighth are ignored, whatever they are.
-    Args nine = with(integrator(), 8, simhost::scalar(1));
-    nine.push_back(simhost::make(mxCELL_CLASS, {2, 2}));
-    nine.push_back(simhost::make(mxCHAR_CLASS, {1, 3}));
-    const simhost::CallResult r = run(1, nine);
+    Args nine = with(integrator(), 8, ltisim::standalone::scalar(1));
+    nine.push_back(ltisim::standalone::make(mxCELL_CLASS, {2, 2}));
+    nine.push_back(ltisim::standalone::make(mxCHAR_CLASS, {1, 3}));
+    const ltisim::standalone::CallResult r = run(1, nine);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].values(), integrator_foh);
 }
@@ -149,10 +152,10 @@ TEST(Entry, EmptyShapes)
 {
     // n = 0: A 0 x 0, B 0 x 1, C 2 x 0, x0 1 x 0; each row of y is D u_i,
     // and x is 2 x 0.
-    const Args stateless{simhost::matrix(0, 0), simhost::matrix(0, 1), simhost::matrix(2, 0),
-                         simhost::column({2, -1}), simhost::column({1, 3}),
-                         simhost::column({0, 1}), simhost::matrix(1, 0)};
-    simhost::CallResult r = run(2, stateless);
+    const Args stateless{ltisim::standalone::matrix(0, 0), ltisim::standalone::matrix(0, 1), ltisim::standalone::matrix(2, 0),
+                         ltisim::standalone::column({2, -1}), ltisim::standalone::column({1, 3}),
+                         ltisim::standalone::column({0, 1}), ltisim::standalone::matrix(1, 0)};
+    ltisim::standalone::CallResult r = run(2, stateless);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 2u);
     EXPECT_EQ(r.outputs[0].values(), (Vec{2, 6, -1, -3}));
@@ -162,8 +165,8 @@ TEST(Entry, EmptyShapes)
 
     // L = 0: u 0 x 1 and t 0 x 1 give a 0 x p y and a 0 x n x.
     Args none = integrator();
-    none[4] = simhost::matrix(0, 1);
-    none[5] = simhost::matrix(0, 1);
+    none[4] = ltisim::standalone::matrix(0, 1);
+    none[5] = ltisim::standalone::matrix(0, 1);
     r = run(2, none);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 0u);
@@ -175,9 +178,9 @@ TEST(Entry, EmptyShapes)
     // m = 0 and p = 0: x' = -x from x0 = 1 over t = 0, 1 with no input and
     // nothing to output; x still carries the RK4 step, 1 - 1 + 1/2 - 1/6 +
     // 1/24 = 0.375 exactly.
-    const Args autonomous{simhost::scalar(-1), simhost::matrix(1, 0), simhost::matrix(0, 1),
-                          simhost::matrix(0, 0), simhost::matrix(2, 0), simhost::column({0, 1}),
-                          simhost::scalar(1)};
+    const Args autonomous{ltisim::standalone::scalar(-1), ltisim::standalone::matrix(1, 0), ltisim::standalone::matrix(0, 1),
+                          ltisim::standalone::matrix(0, 0), ltisim::standalone::matrix(2, 0), ltisim::standalone::column({0, 1}),
+                          ltisim::standalone::scalar(1)};
     r = run(2, autonomous);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 2u);
@@ -186,10 +189,10 @@ TEST(Entry, EmptyShapes)
 
     // 1 x 1 x0 and 1 x 1 t, one sample: C x0 + D u_0.
     Args one = integrator();
-    one[3] = simhost::scalar(2);
-    one[4] = simhost::scalar(5);
-    one[5] = simhost::scalar(9);
-    one[6] = simhost::scalar(1);
+    one[3] = ltisim::standalone::scalar(2);
+    one[4] = ltisim::standalone::scalar(5);
+    one[5] = ltisim::standalone::scalar(9);
+    one[6] = ltisim::standalone::scalar(1);
     r = run(1, one);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].values(), (Vec{11}));
@@ -207,7 +210,7 @@ struct Bad {
 void expect_failures(const std::vector<Bad> &cases)
 {
     for (const Bad &c : cases) {
-        const simhost::CallResult r = run(c.nlhs, c.args);
+        const ltisim::standalone::CallResult r = run(c.nlhs, c.args);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.error.find(c.message), std::string::npos)
             << c.name << ": got \"" << r.error << "\"";
@@ -216,13 +219,13 @@ void expect_failures(const std::vector<Bad> &cases)
 
 TEST(Entry, FixedMessagesInTheirOrder)
 {
-    using simhost::matrix;
+    using ltisim::standalone::matrix;
     const Args good = integrator();
     const Args first2(good.begin(), good.begin() + 2), first6(good.begin(), good.begin() + 6);
     // Two states, two inputs, three outputs, four samples, all consistent.
     const Args big{matrix(2, 2), matrix(2, 2), matrix(3, 2), matrix(3, 2),
                    matrix(4, 2), matrix(4, 1), matrix(1, 2)};
-    const Array empty = matrix(0, 0), pair = simhost::row({0, 1});
+    const Array empty = matrix(0, 0), pair = ltisim::standalone::row({0, 1});
     const std::vector<Bad> cases = {
         {"three outputs", good, too_many, 3},
         {"three outputs, two arguments", first2, too_many, 3},
@@ -230,9 +233,9 @@ TEST(Entry, FixedMessagesInTheirOrder)
         {"six arguments", first6, too_few},
         {"empty method", with(good, 8, empty), bad_method},
         {"1 x 2 method", with(good, 8, pair), bad_method},
-        {"2 x 1 method", with(good, 8, simhost::column({0, 1})), bad_method},
+        {"2 x 1 method", with(good, 8, ltisim::standalone::column({0, 1})), bad_method},
         {"empty method, all else wrong", with(with(with(big, 1, matrix(3, 2)), 7, matrix(5, 1)), 8, empty), bad_method},
-        {"1 x 2 method, bad t", with(with(good, 6, simhost::row({0, 1, 2})), 8, pair), bad_method},
+        {"1 x 2 method, bad t", with(with(good, 6, ltisim::standalone::row({0, 1, 2})), 8, pair), bad_method},
         {"A not square", with(big, 1, matrix(3, 2)), bad_system},
         {"B rows", with(big, 2, matrix(3, 2)), bad_system},
         {"B columns", with(big, 2, matrix(2, 3)), bad_system},
@@ -250,16 +253,16 @@ TEST(Entry, FixedMessagesInTheirOrder)
     };
     expect_failures(cases);
     for (const Bad &c : cases) {
-        const simhost::CallResult r = run(c.nlhs, c.args);
+        const ltisim::standalone::CallResult r = run(c.nlhs, c.args);
         EXPECT_EQ(r.error, c.message) << c.name;  // word for word, nothing added
     }
 }
 
 TEST(Entry, MalformedArgumentsFailCleanly)
 {
-    using simhost::make;
+    using ltisim::standalone::make;
     const Args good = integrator();
-    const Args foh = with(good, 8, simhost::scalar(1));
+    const Args foh = with(good, 8, ltisim::standalone::scalar(1));
     const std::vector<Bad> cases = {
         {"single A", with(good, 1, make(mxSINGLE_CLASS, {1, 1})), "argument 1 (A) must be a real double array; a single array was given"},
         {"int32 B", with(good, 2, make(mxINT32_CLASS, {1, 1})), "argument 2 (B) must be a real double array; an int32 array was given"},
@@ -275,7 +278,7 @@ TEST(Entry, MalformedArgumentsFailCleanly)
         {"sparse method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxREAL, true, 0)), "(method) must be a real double array; a sparse double array"},
         {"uint16 u, foh", with(foh, 5, make(mxUINT16_CLASS, {3, 1})), "argument 5 (u) must be a real double array; a uint16 array"},
         // The fixed messages come first: a wrong class does not hide them.
-        {"int8 method, bad system", with(with(good, 8, make(mxINT8_CLASS, {1, 1})), 2, simhost::row({1, 1})), bad_system},
+        {"int8 method, bad system", with(with(good, 8, make(mxINT8_CLASS, {1, 1})), 2, ltisim::standalone::row({1, 1})), bad_system},
         {"single A, wrong shape", with(good, 1, make(mxSINGLE_CLASS, {1, 2})), bad_system},
         {"cell method 1 x 2", with(good, 8, make(mxCELL_CLASS, {1, 2})), bad_method},
     };
@@ -284,7 +287,7 @@ TEST(Entry, MalformedArgumentsFailCleanly)
 
 TEST(Entry, CountsBeyondTheOffsetsAreRefused)
 {
-    using simhost::matrix;
+    using ltisim::standalone::matrix;
     // 3e9 columns narrow to a negative int that B, D and u agree on, so the
     // fixed tests pass; the empty arrays hold no data.
     const std::size_t wide = 3000000000u;
@@ -321,55 +324,55 @@ bool stop_now(void *asked)
 
 TEST(Entry, ErrorIdentifiersAndInterrupts)
 {
-    using simhost::matrix;
-    using simhost::scalar;
+    using ltisim::standalone::matrix;
+    using ltisim::standalone::scalar;
     const int L = 300000;
     Vec t(L), u(L);
     for (int i = 0; i < L; ++i) {
         t[i] = i / 64.0;
         u[i] = (i % 100) / 50.0;
     }
-    const std::vector<simhost::Array> good{scalar(-1), scalar(1), scalar(1), scalar(0),
+    const std::vector<ltisim::standalone::Array> good{scalar(-1), scalar(1), scalar(1), scalar(0),
                                            matrix(L, 1, u), matrix(L, 1, t), scalar(0)};
     // The six fixed messages keep their words and gain identifiers; an
     // array of three dimensions is refused.
-    auto with = [&](int position, simhost::Array value) {
-        std::vector<simhost::Array> args = good;
+    auto with = [&](int position, ltisim::standalone::Array value) {
+        std::vector<ltisim::standalone::Array> args = good;
         args[position - 1] = std::move(value);
         return args;
     };
     const struct {
         const char *id;
-        std::vector<simhost::Array> args;
+        std::vector<ltisim::standalone::Array> args;
         int nlhs;
     } cases[] = {
         {"odesim:tooManyOutputs", good, 3},
-        {"odesim:tooFewInputs", std::vector<simhost::Array>(good.begin(), good.begin() + 6), 1},
+        {"odesim:tooFewInputs", std::vector<ltisim::standalone::Array>(good.begin(), good.begin() + 6), 1},
         {"odesim:stateSpace", with(2, matrix(2, 1)), 1},
-        {"odesim:class", with(2, simhost::make(mxSINGLE_CLASS, {1, 1})), 1},
+        {"odesim:class", with(2, ltisim::standalone::make(mxSINGLE_CLASS, {1, 1})), 1},
         // A 2 x 1 x 2 A reads as 2 x 2: past the fixed checks, then refused.
         {"odesim:dimensions",
-         {simhost::make(mxDOUBLE_CLASS, {2, 1, 2}), matrix(2, 1), matrix(1, 2), scalar(0),
+         {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 2}), matrix(2, 1), matrix(1, 2), scalar(0),
           matrix(L, 1, u), matrix(L, 1, t), matrix(1, 2)},
          1},
     };
     for (const auto &c : cases) {
-        const simhost::CallResult r = simhost::call(odesim::mexFunction, c.nlhs, c.args);
+        const ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::ode::mexFunction, c.nlhs, c.args);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error_id, c.id) << r.error;
     }
     // A long sweep asks whether to stop, leaves no output when told to, and
     // the next call gives what a fresh one gives.
-    const simhost::CallResult fresh = simhost::call(odesim::mexFunction, 1, good);
+    const ltisim::standalone::CallResult fresh = ltisim::standalone::call(ltisim::ode::mexFunction, 1, good);
     ASSERT_TRUE(fresh.ok) << fresh.error;
     int asked = 0;
-    const simhost::InterruptHook before = simhost::set_interrupt_check({stop_now, &asked});
-    const simhost::CallResult stopped = simhost::call(odesim::mexFunction, 2, good);
-    simhost::set_interrupt_check(before);
+    const ltisim::standalone::InterruptHook before = ltisim::standalone::set_interrupt_check({stop_now, &asked});
+    const ltisim::standalone::CallResult stopped = ltisim::standalone::call(ltisim::ode::mexFunction, 2, good);
+    ltisim::standalone::set_interrupt_check(before);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(stopped.interrupted);
     EXPECT_FALSE(stopped.error_after_store);
-    const simhost::CallResult again = simhost::call(odesim::mexFunction, 1, good);
+    const ltisim::standalone::CallResult again = ltisim::standalone::call(ltisim::ode::mexFunction, 1, good);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.outputs[0].values(), fresh.outputs[0].values());
 }

@@ -32,8 +32,8 @@ struct Outputs {
 Outputs fast(const oref::System &s, int method, bool keep)
 {
     const ltisim::Interrupt never;
-    odesim::Sweep sweep(odesim::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.n, s.m, s.p},
-                        odesim::Samples{s.u.data(), s.t.data(), s.L}, method, never);
+    ltisim::ode::Sweep sweep(ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.n, s.m, s.p},
+                        ltisim::ode::Samples{s.u.data(), s.t.data(), s.L}, method, never);
     std::vector<unsigned char> block(sweep.bytes());
     Outputs out{Vec(static_cast<std::size_t>(s.L) * s.p, sentinel),
                 Vec(keep ? static_cast<std::size_t>(s.L) * s.n : 0, sentinel)};

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 
 namespace {
 
@@ -18,17 +18,17 @@ TEST(Kernel, RowMoves)
     // M = [1 4; 2 5; 3 6], column-major.
     const Vec M{1, 2, 3, 4, 5, 6};
     Vec v(2, sentinel);
-    odesim::lignetovect(v.data(), M.data(), 3, 2, 1);
+    ltisim::ode::lignetovect(v.data(), M.data(), 3, 2, 1);
     EXPECT_EQ(v, (Vec{2, 5}));
 
     Vec W(6, sentinel);
     const Vec row{7, 8};
-    odesim::vecttoligne(W.data(), 3, 2, 2, row.data());
+    ltisim::ode::vecttoligne(W.data(), 3, 2, 2, row.data());
     EXPECT_EQ(W, (Vec{sentinel, sentinel, 7, sentinel, sentinel, 8}));
 
     // One row: ncols contiguous values.
     Vec c(3, sentinel);
-    odesim::lignetovect(c.data(), M.data(), 1, 3, 0);
+    ltisim::ode::lignetovect(c.data(), M.data(), 1, 3, 0);
     EXPECT_EQ(c, (Vec{1, 2, 3}));
 }
 
@@ -37,12 +37,12 @@ TEST(Kernel, ElementWise)
     const Vec a{1, -2, 3, 0.5, -0.0, 6};  // 2 x 3
     const Vec b{1, 2, 3, 4, 5, 6};
     Vec r(6, sentinel);
-    odesim::scal(r.data(), a.data(), 2, 3, -2.0);
+    ltisim::ode::scal(r.data(), a.data(), 2, 3, -2.0);
     EXPECT_EQ(r, (Vec{-2, 4, -6, -1, 0, -12}));
     EXPECT_FALSE(std::signbit(r[4]));  // -0.0 x -2 = +0.0
-    odesim::divscal(r.data(), b.data(), 3, 2, 4.0);
+    ltisim::ode::divscal(r.data(), b.data(), 3, 2, 4.0);
     EXPECT_EQ(r, (Vec{0.25, 0.5, 0.75, 1, 1.25, 1.5}));
-    odesim::sum(r.data(), a.data(), b.data(), 3, 2);
+    ltisim::ode::sum(r.data(), a.data(), b.data(), 3, 2);
     EXPECT_EQ(r, (Vec{2, 0, 6, 4.5, 5, 12}));
 }
 
@@ -50,16 +50,16 @@ TEST(Kernel, ElementWiseInPlace)
 {
     Vec x{1, 2, 3, 4, 5};
     const Vec b{10, 20, 30, 40, 50};
-    odesim::sum(x.data(), x.data(), b.data(), 5, 1);  // onto the first operand
+    ltisim::ode::sum(x.data(), x.data(), b.data(), 5, 1);  // onto the first operand
     EXPECT_EQ(x, (Vec{11, 22, 33, 44, 55}));
     Vec z{1, 2, 3, 4, 5};
-    odesim::sum(z.data(), b.data(), z.data(), 5, 1);  // onto the second
+    ltisim::ode::sum(z.data(), b.data(), z.data(), 5, 1);  // onto the second
     EXPECT_EQ(z, (Vec{11, 22, 33, 44, 55}));
-    odesim::sum(x.data(), x.data(), x.data(), 1, 5);  // both operands
+    ltisim::ode::sum(x.data(), x.data(), x.data(), 1, 5);  // both operands
     EXPECT_EQ(x, (Vec{22, 44, 66, 88, 110}));
-    odesim::scal(x.data(), x.data(), 5, 1, 0.5);
+    ltisim::ode::scal(x.data(), x.data(), 5, 1, 0.5);
     EXPECT_EQ(x, (Vec{11, 22, 33, 44, 55}));
-    odesim::divscal(x.data(), x.data(), 5, 1, 11.0);
+    ltisim::ode::divscal(x.data(), x.data(), 5, 1, 11.0);
     EXPECT_EQ(x, (Vec{1, 2, 3, 4, 5}));
 }
 
@@ -67,14 +67,14 @@ TEST(Kernel, EmptyCountsReadAndWriteNothing)
 {
     // Null operands: any access would crash.
     for (auto [rows, cols] : {std::pair{0u, 3u}, std::pair{3u, 0u}}) {
-        odesim::scal(nullptr, nullptr, rows, cols, 2.0);
-        odesim::divscal(nullptr, nullptr, rows, cols, 2.0);
-        odesim::sum(nullptr, nullptr, nullptr, rows, cols);
-        odesim::prod(nullptr, nullptr, nullptr, rows, 4, 4, cols);
+        ltisim::ode::scal(nullptr, nullptr, rows, cols, 2.0);
+        ltisim::ode::divscal(nullptr, nullptr, rows, cols, 2.0);
+        ltisim::ode::sum(nullptr, nullptr, nullptr, rows, cols);
+        ltisim::ode::prod(nullptr, nullptr, nullptr, rows, 4, 4, cols);
     }
-    odesim::prod(nullptr, nullptr, nullptr, 0, 0, 0, 0);
-    odesim::lignetovect(nullptr, nullptr, 3, 0, 1);
-    odesim::vecttoligne(nullptr, 3, 0, 1, nullptr);
+    ltisim::ode::prod(nullptr, nullptr, nullptr, 0, 0, 0, 0);
+    ltisim::ode::lignetovect(nullptr, nullptr, 3, 0, 1);
+    ltisim::ode::vecttoligne(nullptr, 3, 0, 1, nullptr);
 }
 
 TEST(Kernel, ProductIsMatrixTimesVector)
@@ -82,14 +82,14 @@ TEST(Kernel, ProductIsMatrixTimesVector)
     // [1 3 5; 2 4 6] (1, 10, 100) = (531, 642)
     const Vec a{1, 2, 3, 4, 5, 6}, b{1, 10, 100};
     Vec r(2, sentinel);
-    odesim::prod(r.data(), a.data(), b.data(), 2, 3, 3, 1);
+    ltisim::ode::prod(r.data(), a.data(), b.data(), 2, 3, 3, 1);
     EXPECT_EQ(r, (Vec{531, 642}));
 }
 
 TEST(Kernel, ProductOfEmptyInnerDimensionIsPositiveZero)
 {
     Vec r(3, sentinel);
-    odesim::prod(r.data(), nullptr, nullptr, 3, 0, 0, 1);  // operands are not read
+    ltisim::ode::prod(r.data(), nullptr, nullptr, 3, 0, 0, 1);  // operands are not read
     for (double v : r) {
         EXPECT_EQ(v, 0.0);
         EXPECT_FALSE(std::signbit(v));
@@ -126,7 +126,7 @@ TEST(Kernel, ProductSumsFromPositiveZeroInAscendingOrder)
             for (double v : c.column_values)
                 a.insert(a.end(), rows, v);
             Vec r(rows, sentinel);
-            odesim::prod(r.data(), a.data(), c.b.data(), rows, k, k, 1);
+            ltisim::ode::prod(r.data(), a.data(), c.b.data(), rows, k, k, 1);
             for (unsigned i = 0; i < rows; ++i) {
                 EXPECT_EQ(r[i], c.expected) << c.name << ", row " << i << " of " << rows;
                 EXPECT_FALSE(std::signbit(r[i])) << c.name;
@@ -142,7 +142,7 @@ TEST(Kernel, ProductColumnsUseTheStride)
     const Vec a{1, 3, 2, 4};
     const Vec b{1, 1, sentinel, 1, -1, sentinel};
     Vec r(6, sentinel);
-    odesim::prod(r.data(), a.data(), b.data(), 2, 2, 3, 2);
+    ltisim::ode::prod(r.data(), a.data(), b.data(), 2, 2, 3, 2);
     EXPECT_EQ(r, (Vec{3, 7, sentinel, -1, -1, sentinel}));
 }
 

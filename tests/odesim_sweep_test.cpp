@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 #include "odesim_reference.h"
 
 namespace {
@@ -21,19 +21,19 @@ constexpr int zoh = 0, foh = 1;
 // result may depend on.
 struct Work {
     Work(int n, int m, int p)
-        : store(odesim::work_doubles(n, m, p), sentinel), w(odesim::carve_work(store.data(), n, m, p))
+        : store(ltisim::ode::work_doubles(n, m, p), sentinel), w(ltisim::ode::carve_work(store.data(), n, m, p))
     {
     }
     Vec state(int n) const { return Vec(w.x, w.x + n); }
     Vec store;
-    odesim::rkwork w;
+    ltisim::ode::rkwork w;
 };
 
 Vec sweep(const oref::System &s, int method, Work &work)
 {
     Vec y(static_cast<std::size_t>(s.L) * s.p, sentinel);
     auto ptr = [](const Vec &v) { return v.empty() ? nullptr : v.data(); };
-    odesim::rksweep(ptr(s.A), ptr(s.B), ptr(s.C), ptr(s.D), ptr(s.u), ptr(s.t), ptr(s.x0), s.n,
+    ltisim::ode::rksweep(ptr(s.A), ptr(s.B), ptr(s.C), ptr(s.D), ptr(s.u), ptr(s.t), ptr(s.x0), s.n,
                     s.m, s.p, s.L, method, y.empty() ? nullptr : y.data(), work.w);
     return y;
 }

@@ -40,3 +40,29 @@ if(NOT output STREQUAL expected)
   message(FATAL_ERROR "subproject: the example printed\n${output}\nnot\n${expected}")
 endif()
 message(STATUS "add_subdirectory(ltisim): the expected values")
+
+# 3. A user's own MEX gateway: the host's mex.h beside every public header.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/cpp_example/gateway -B ${WORK_DIR}/gateway
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+    "-DMEX_INCLUDE=${SOURCE_DIR}/tools/matlab-stub\;${SOURCE_DIR}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/gateway)
+message(STATUS "a user's gateway with <mex.h> and the public headers compiles")
+
+# 4. The checks are compiled once: one definition across the installed
+# libraries.
+file(GLOB libraries ${WORK_DIR}/prefix/lib*/*.a)
+set(definitions 0)
+foreach(library IN LISTS libraries)
+  execute_process(COMMAND ${NM} -C --defined-only ${library} OUTPUT_VARIABLE symbols
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} ${library} failed")
+  endif()
+  string(REGEX MATCHALL "ltisim::checks::fail\\(" found "${symbols}")
+  list(LENGTH found count)
+  math(EXPR definitions "${definitions} + ${count}")
+endforeach()
+if(NOT definitions EQUAL 1)
+  message(FATAL_ERROR "the checks are defined ${definitions} times in ${libraries}")
+endif()
+message(STATUS "one copy of the checks in the installed libraries")

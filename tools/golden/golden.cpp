@@ -16,6 +16,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+
+using namespace ltisim::standalone;
 #endif
 
 namespace golden {
@@ -126,7 +128,7 @@ void run_groups(Report &r, std::initializer_list<Group> groups)
     }
 }
 
-void show(Report &r, const simhost::CallResult &c)
+void show(Report &r, const ltisim::standalone::CallResult &c)
 {
     if (!c.ok) {
         r.text("error", c.error);

@@ -84,7 +84,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 Vec block(std::size_t count);
 
 // The outputs of an entry point's call, or its error message.
-void show(Report &r, const simhost::CallResult &c);
+void show(Report &r, const ltisim::standalone::CallResult &c);
 
 // Runs groups of cases in turn, each drawing from a generator of its own
 // seed: a case added to one group leaves the inputs of the others alone.

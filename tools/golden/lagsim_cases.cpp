@@ -7,18 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "lagsim/entry.h"
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "common/layout.h"
 #include "common/simd/isa.h"
 #include "lagsim/kernels.h"
 #include "lagsim/rk4_close.h"
 #include "tools/golden/golden.h"
 
+using namespace ltisim::standalone;
+
 namespace golden {
 namespace {
 
-using simhost::Array;
+using ltisim::standalone::Array;
 
 constexpr double e_half = 0x1.368b2fc6f960ap-1;  // e^-0.5, correctly rounded
 
@@ -46,7 +49,7 @@ Vec grid(Random &rng, int N, double span)
 
 Array hostmat(int rows, int cols, const Vec &v)
 {
-    return simhost::matrix(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols), v);
+    return ltisim::standalone::matrix(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols), v);
 }
 
 // ---- Stepped propagation ---------------------------------------------------
@@ -58,10 +61,10 @@ void table_steps(Report &r, Random &rng)
         const std::size_t nn = area(n, n);
         const Vec Ad = rng.vec(nn, -0.6, 0.6), F = rng.vec(nn), G = rng.vec(n), Bd = rng.vec(n);
         Vec dst = block(nn), scratch = block(nn);
-        lagsim::fupdate_12(dst.data(), Ad.data(), F.data(), n, scratch.data());
+        ltisim::lag::fupdate_12(dst.data(), Ad.data(), F.data(), n, scratch.data());
         r.values("fupdate_12", dst);
         Vec g = block(n), scratch3 = block(3 * static_cast<std::size_t>(n));
-        lagsim::gupdate_1(g.data(), Ad.data(), G.data(), Bd.data(), n, scratch3.data());
+        ltisim::lag::gupdate_1(g.data(), Ad.data(), G.data(), Bd.data(), n, scratch3.data());
         r.values("gupdate_1", g);
     }
     for (int kmax : {0, 1, 6}) {
@@ -74,18 +77,18 @@ void table_steps(Report &r, Random &rng)
         std::vector<int> counts(entries);
         for (int k = 0; k <= kmax; ++k)
             counts[static_cast<std::size_t>(k)] = k;
-        lagsim::Steps steps;
+        ltisim::lag::Steps steps;
         steps.counts = counts.data();
         steps.distinct = kmax + 1;
         steps.kmax = kmax;
-        lagsim::Tables tables;
-        const lagsim::Kernels &kernels = lagsim::kernels();
+        ltisim::lag::Tables tables;
+        const ltisim::lag::Kernels &kernels = ltisim::lag::kernels();
         const auto lay = [&](ltisim::Layout &l) {
-            lagsim::place(l, tables, steps, n, kernels.registers(n));
+            ltisim::lag::place(l, tables, steps, n, kernels.registers(n));
         };
         std::vector<unsigned char> memory(ltisim::measure(lay));
         ltisim::carve(memory.data(), lay);
-        kernels.build_tables(steps, lagsim::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n},
+        kernels.build_tables(steps, ltisim::lag::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n},
                              tables, ltisim::Interrupt{});
         Vec F = block(entries * nn), G(entries * n, 0.0);
         G.push_back(sentinel);
@@ -109,7 +112,7 @@ void table_steps(Report &r, Random &rng)
         const std::size_t count = area(s.rows, s.cols);
         const Vec K1 = rng.vec(count), K4 = rng.vec(count);
         Vec y = rng.vec(count), K2 = rng.vec(count), K3 = rng.vec(count), d = block(count);
-        lagsim::rk4_close(y.data(), d.data(), K1.data(), K2.data(), K3.data(), K4.data(), s.rows,
+        ltisim::lag::rk4_close(y.data(), d.data(), K1.data(), K2.data(), K3.data(), K4.data(), s.rows,
                           s.cols, rng.uniform(-0.5, 0.5));
         r.values("y", y);
         r.values("d", d);
@@ -140,7 +143,7 @@ Plant random_plant(Random &rng, const std::string &name, int n, int N, double h,
     p.B = rng.vec(n);
     p.Ad.assign(area(n, n), 0.0);
     p.Bd.assign(static_cast<std::size_t>(n), 0.0);
-    lagsim::c2d_det(p.Ad.data(), p.Bd.data(), p.A.data(), p.B.data(), &h, n, 1);
+    ltisim::lag::c2d_det(p.Ad.data(), p.Bd.data(), p.A.data(), p.B.data(), &h, n, 1);
     p.u = rng.vec(static_cast<std::size_t>(N), -2.0, 2.0);
     p.h = h;
     p.t = grid(rng, N, span);
@@ -177,9 +180,9 @@ void propagation(Report &r, Random &rng)
 {
     for (const Plant &p : rk4_plants(rng)) {
         r.begin("lagsim.rk4/" + p.name);
-        simhost::Scope scope;
+        ltisim::standalone::Scope scope;
         Vec X = block(area(p.n, p.N()));
-        lagsim::rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(), p.u.data(), p.h,
+        ltisim::lag::rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(), p.u.data(), p.h,
                     p.t.data(), p.x0.data(), p.n, p.N());
         r.values("X", X);
     }
@@ -210,17 +213,17 @@ void merge(Report &r, Random &rng)
     for (const Case &c : cases) {
         r.begin(std::string("lagsim.resample/") + c.name);
         const int N = static_cast<int>(c.t.size());
-        const int first = lagsim::first_delayed(c.t.data(), N, c.tau, ltisim::Interrupt{});
+        const int first = ltisim::lag::first_delayed(c.t.data(), N, c.tau, ltisim::Interrupt{});
         r.ints("first_delayed", &first, 1);
         const Vec u = rng.vec(c.t.size());
         Vec um = block(2 * c.t.size()), tm = block(2 * c.t.size());
         std::vector<int> pick(c.t.size() + 1, -1);
         int f = -1, count = -1;
-        simhost::Scope scope;
+        ltisim::standalone::Scope scope;
         try {
-            lagsim::resample(um.data(), tm.data(), pick.data(), &f, &count, u.data(), c.tau,
+            ltisim::lag::resample(um.data(), tm.data(), pick.data(), &f, &count, u.data(), c.tau,
                              c.t.data(), N);
-        } catch (const simhost::Error &e) {
+        } catch (const ltisim::standalone::Error &e) {
             r.text("error", e.what());
             continue;
         }
@@ -236,7 +239,7 @@ void merge(Report &r, Random &rng)
 
 void discretisation(Report &r, Random &rng)
 {
-    simhost::Scope scope;
+    ltisim::standalone::Scope scope;
     struct Case {
         const char *name;
         int n;
@@ -256,11 +259,11 @@ void discretisation(Report &r, Random &rng)
         const int nh = static_cast<int>(c.hlist.size());
         const std::size_t nn = area(c.n, c.n);
         Vec Ad = block(nn * c.hlist.size()), Bd = block(c.B.size() * c.hlist.size());
-        lagsim::c2d_det1(Ad.data(), Bd.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n, nh);
+        ltisim::lag::c2d_det1(Ad.data(), Bd.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n, nh);
         r.values("c2d_det1-Ad", Ad);
         r.values("c2d_det1-Bd", Bd);
         Vec Ad2 = block(nn * c.hlist.size()), Bd2 = block(c.B.size() * c.hlist.size());
-        lagsim::c2d_det(Ad2.data(), Bd2.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n, nh);
+        ltisim::lag::c2d_det(Ad2.data(), Bd2.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n, nh);
         r.values("c2d_det-Ad", Ad2);
         r.values("c2d_det-Bd", Bd2);
     }
@@ -270,7 +273,7 @@ void discretisation(Report &r, Random &rng)
 
 void response(Report &r, Random &rng)
 {
-    simhost::Scope scope;
+    ltisim::standalone::Scope scope;
     struct Driven {
         Plant p;
         std::vector<int> resets;
@@ -288,7 +291,7 @@ void response(Report &r, Random &rng)
         const Plant &p = d.p;
         r.begin("lagsim.local_rk4/" + p.name);
         Vec X = block(area(p.n, p.N()));
-        lagsim::local_rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(),
+        ltisim::lag::local_rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(),
                           p.u.data(), p.h, p.t.data(), p.x0.data(), p.n, p.N(), d.resets.data(),
                           static_cast<int>(d.resets.size()));
         r.values("X", X);
@@ -309,9 +312,9 @@ void response(Report &r, Random &rng)
         r.begin("lagsim.local_response/" + p.name);
         Vec X = block(area(p.n, p.N()));
         try {
-            lagsim::local_response(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(),
+            ltisim::lag::local_response(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(),
                                    p.u.data(), p.h, p.tau, p.t.data(), p.x0.data(), p.n, p.N());
-        } catch (const simhost::Error &e) {
+        } catch (const ltisim::standalone::Error &e) {
             r.text("error", e.what());
         }
         r.values("X", X);
@@ -325,8 +328,8 @@ std::vector<Array> nine(const Plant &p)
 {
     const int n = p.n, N = p.N();
     return {hostmat(n, n, p.A),  hostmat(n, 1, p.B), hostmat(n, n, p.Ad),
-            hostmat(n, 1, p.Bd), simhost::scalar(p.h), hostmat(1, N, p.u),
-            hostmat(1, N, p.t),  simhost::scalar(p.tau), hostmat(n, 1, p.x0)};
+            hostmat(n, 1, p.Bd), ltisim::standalone::scalar(p.h), hostmat(1, N, p.u),
+            hostmat(1, N, p.t),  ltisim::standalone::scalar(p.tau), hostmat(n, 1, p.x0)};
 }
 
 void entry(Report &r, Random &rng)
@@ -357,17 +360,17 @@ void entry(Report &r, Random &rng)
         {"tau-minus-0", 2, nine(plant("", five, ones5, 0.0, -0.0))},
         {"one-output", 1, good},
         {"no-output", 0, good},
-        {"t-column", 2, with(good, 7, simhost::column({0, 1, 2, 3, 4}))},
+        {"t-column", 2, with(good, 7, ltisim::standalone::column({0, 1, 2, 3, 4}))},
         {"t-1x1", 2, nine(plant("", {0}, {1}, 0.5, 0.0))},
         {"recurrence", 1,
-         {simhost::scalar(0.5), simhost::scalar(1), simhost::scalar(2), simhost::scalar(0),
-          simhost::row({1, 1, 1}), simhost::scalar(1)}},
+         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1), ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
+          ltisim::standalone::row({1, 1, 1}), ltisim::standalone::scalar(1)}},
         {"recurrence-empty-u", 1,
-         {simhost::scalar(0.5), simhost::scalar(1), simhost::scalar(2), simhost::scalar(0),
-          simhost::matrix(0, 0), simhost::scalar(1)}},
+         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1), ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
+          ltisim::standalone::matrix(0, 0), ltisim::standalone::scalar(1)}},
         {"seven-arguments", 1,
-         {simhost::scalar(0.5), simhost::scalar(1), simhost::scalar(2), simhost::scalar(0),
-          simhost::row({1, 1, 1}), simhost::scalar(1), simhost::scalar(7)}},
+         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1), ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
+          ltisim::standalone::row({1, 1, 1}), ltisim::standalone::scalar(1), ltisim::standalone::scalar(7)}},
     };
     for (int i = 0; i < 3; ++i) {
         Plant p = random_plant(rng, "", 3 + i, 10 + 4 * i, 0.0625, 0.3);
@@ -384,8 +387,8 @@ void entry(Report &r, Random &rng)
 
     // Refused calls: the fixed message and our own, whose numbers the
     // host's formatting writes.
-    using simhost::make;
-    using simhost::scalar;
+    using ltisim::standalone::make;
+    using ltisim::standalone::scalar;
     const std::size_t big = std::size_t{1} << 31;
     const Call refused[] = {
         {"too-many-outputs", 3, good},
@@ -394,22 +397,22 @@ void entry(Report &r, Random &rng)
         {"complex-h", 2, with(good, 5, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX))},
         {"sparse-u", 2, with(good, 6, make(mxDOUBLE_CLASS, {1, 5}, mxREAL, true, 1))},
         {"t-too-many-rows", 2, with(good, 7, make(mxDOUBLE_CLASS, {big, 0}))},
-        {"A-not-square", 2, with(good, 1, simhost::matrix(1, 2))},
-        {"B-too-long", 2, with(good, 2, simhost::row({1, 2}))},
-        {"h-empty", 2, with(good, 5, simhost::matrix(1, 0))},
-        {"u-too-short", 2, with(good, 6, simhost::row({1, 1, 1, 1}))},
+        {"A-not-square", 2, with(good, 1, ltisim::standalone::matrix(1, 2))},
+        {"B-too-long", 2, with(good, 2, ltisim::standalone::row({1, 2}))},
+        {"h-empty", 2, with(good, 5, ltisim::standalone::matrix(1, 0))},
+        {"u-too-short", 2, with(good, 6, ltisim::standalone::row({1, 1, 1, 1}))},
         {"h-zero", 2, with(good, 5, scalar(0))},
         {"h-nan", 2, with(good, 5, scalar(nan))},
         {"h-negative-zero", 2, with(good, 5, scalar(-0.0))},
-        {"t-decreasing", 2, with(good, 7, simhost::row({0, 1, 3, 2.5, 4}))},
-        {"t-nan", 2, with(good, 7, simhost::row({0, 1, nan, 3, 4}))},
-        {"t-negative-nan", 2, with(good, 7, simhost::row({0, 1, -nan, 3, 4}))},
-        {"t-infinite", 2, with(good, 7, simhost::row({0, 1, 2, 3, -inf}))},
-        {"t-decreasing-fraction", 2, with(good, 7, simhost::row({0, 0.1, 0.1 + 0.2, 0.3, 4}))},
+        {"t-decreasing", 2, with(good, 7, ltisim::standalone::row({0, 1, 3, 2.5, 4}))},
+        {"t-nan", 2, with(good, 7, ltisim::standalone::row({0, 1, nan, 3, 4}))},
+        {"t-negative-nan", 2, with(good, 7, ltisim::standalone::row({0, 1, -nan, 3, 4}))},
+        {"t-infinite", 2, with(good, 7, ltisim::standalone::row({0, 1, 2, 3, -inf}))},
+        {"t-decreasing-fraction", 2, with(good, 7, ltisim::standalone::row({0, 0.1, 0.1 + 0.2, 0.3, 4}))},
         {"tau-negative", 2, with(good, 8, scalar(-0.1))},
         {"tau-too-large", 2, with(good, 8, scalar(4.5))},
         {"tau-nan", 2, with(good, 8, scalar(nan))},
-        {"grid-starts-late", 2, with(good, 7, simhost::row({1, 2, 3, 4, 5}))},
+        {"grid-starts-late", 2, with(good, 7, ltisim::standalone::row({1, 2, 3, 4, 5}))},
         {"h-too-small", 2, with(good, 5, scalar(1e-8))},
         {"h-far-too-small", 2, with(good, 5, scalar(1e-300))},
         // 300 intervals of 1 to 300 base steps: 300 table entries of 1000
@@ -419,9 +422,9 @@ void entry(Report &r, Random &rng)
              for (std::size_t i = 1; i < t.size(); ++i)
                  t[i] = t[i - 1] + static_cast<double>(i);
              return std::vector<Array>{
-                 simhost::matrix(1000, 1000), simhost::matrix(1000, 1), simhost::matrix(1000, 1000),
-                 simhost::matrix(1000, 1), scalar(1), simhost::matrix(1, 301, Vec(301, 1.0)),
-                 simhost::matrix(1, 301, t), scalar(0), simhost::matrix(1000, 1)};
+                 ltisim::standalone::matrix(1000, 1000), ltisim::standalone::matrix(1000, 1), ltisim::standalone::matrix(1000, 1000),
+                 ltisim::standalone::matrix(1000, 1), scalar(1), ltisim::standalone::matrix(1, 301, Vec(301, 1.0)),
+                 ltisim::standalone::matrix(1, 301, t), scalar(0), ltisim::standalone::matrix(1000, 1)};
          }()},
         {"merged-grid-steps-back", 2,
          with(nine(plant("", {0, 1 + 8e-7, 2, 2 + 2e-7}, {1, 1, 1, 1}, 0.0, 1.0)), 5,
@@ -432,7 +435,7 @@ void entry(Report &r, Random &rng)
 
     for (const Call &c : calls) {
         r.begin("lagsim.mexFunction/" + c.name);
-        show(r, simhost::call(lagsim::mexFunction, c.nlhs, c.args));
+        show(r, ltisim::standalone::call(ltisim::lag::mexFunction, c.nlhs, c.args));
     }
 }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "tools/golden/golden.h"
+
+using namespace ltisim::standalone;
 
 namespace golden {
 namespace {
@@ -25,27 +27,27 @@ void elementwise(Report &r, Random &rng)
         const double factor = rng.uniform(-4.0, 4.0);
         r.begin("lagsim.elementwise/" + dims(s.rows, s.cols));
         Vec d = block(count);
-        lagsim::matcopy(d.data(), a.data(), s.rows, s.cols);
+        ltisim::lag::matcopy(d.data(), a.data(), s.rows, s.cols);
         r.values("matcopy", d);
-        lagsim::matscalprod(d.data(), a.data(), s.rows, s.cols, factor);
+        ltisim::lag::matscalprod(d.data(), a.data(), s.rows, s.cols, factor);
         r.values("matscalprod", d);
-        lagsim::matsum(d.data(), a.data(), b.data(), s.rows, s.cols);
+        ltisim::lag::matsum(d.data(), a.data(), b.data(), s.rows, s.cols);
         r.values("matsum", d);
-        lagsim::matsub(d.data(), a.data(), b.data(), s.rows, s.cols);
+        ltisim::lag::matsub(d.data(), a.data(), b.data(), s.rows, s.cols);
         r.values("matsub", d);
         // In place: the destination is an operand.
-        lagsim::matsum(a.data(), a.data(), b.data(), s.rows, s.cols);
+        ltisim::lag::matsum(a.data(), a.data(), b.data(), s.rows, s.cols);
         r.values("matsum-in-place", a);
-        lagsim::matsub(b.data(), a.data(), b.data(), s.rows, s.cols);
+        ltisim::lag::matsub(b.data(), a.data(), b.data(), s.rows, s.cols);
         r.values("matsub-in-place", b);
-        lagsim::matscalprod(a.data(), a.data(), s.rows, s.cols, factor);
+        ltisim::lag::matscalprod(a.data(), a.data(), s.rows, s.cols, factor);
         r.values("matscalprod-in-place", a);
     }
     // Scaling by 0 clears finite values to a signed zero and turns the rest
     // into NaN.
     r.begin("lagsim.matscalprod/zero-factor");
     Vec special{-1.5, 2.0, -0.0, 0.0, inf, -inf, nan, 0x1p-1074};
-    lagsim::matscalprod(special.data(), special.data(), 1, 8, 0.0);
+    ltisim::lag::matscalprod(special.data(), special.data(), 1, 8, 0.0);
     r.values("dst", special);
 }
 
@@ -60,10 +62,10 @@ void products(Report &r, Random &rng)
         const std::size_t count = area(s.rows, s.cols);
         r.begin("lagsim.matprod/" + dims(s.rows, s.inner) + "." + dims(s.inner, s.cols));
         Vec d = block(count);
-        lagsim::matprod(d.data(), lhs.data(), rhs.data(), s.rows, s.inner, s.inner, s.cols);
+        ltisim::lag::matprod(d.data(), lhs.data(), rhs.data(), s.rows, s.inner, s.inner, s.cols);
         r.values("matprod", d);
         Vec d1 = block(count), scratch = block(count);
-        lagsim::matprod_1(d1.data(), lhs.data(), rhs.data(), s.rows, s.inner, s.inner, s.cols,
+        ltisim::lag::matprod_1(d1.data(), lhs.data(), rhs.data(), s.rows, s.inner, s.inner, s.cols,
                           scratch.data());
         r.values("matprod_1", d1);
         r.values("scratch", scratch);
@@ -73,9 +75,9 @@ void products(Report &r, Random &rng)
         r.begin("lagsim.matprod/aliased");
         const Vec P = rng.vec(9), Q = rng.vec(9);
         Vec lhs = P, rhs = Q;
-        lagsim::matprod(lhs.data(), lhs.data(), Q.data(), 3, 3, 3, 3);
+        ltisim::lag::matprod(lhs.data(), lhs.data(), Q.data(), 3, 3, 3, 3);
         r.values("dst=lhs", lhs);
-        lagsim::matprod(rhs.data(), P.data(), rhs.data(), 3, 3, 3, 3);
+        ltisim::lag::matprod(rhs.data(), P.data(), rhs.data(), 3, 3, 3, 3);
         r.values("dst=rhs", rhs);
     }
     {
@@ -83,7 +85,7 @@ void products(Report &r, Random &rng)
         r.begin("lagsim.matprod/negative-zero-terms");
         const Vec lhs{-0.0, 1.0, -2.0}, rhs{1.0, -0.0, 0.0};
         Vec d = block(1), scratch = block(1);
-        lagsim::matprod_1(d.data(), lhs.data(), rhs.data(), 1, 3, 3, 1, scratch.data());
+        ltisim::lag::matprod_1(d.data(), lhs.data(), rhs.data(), 1, 3, 3, 1, scratch.data());
         r.values("dst", d);
     }
     {
@@ -91,7 +93,7 @@ void products(Report &r, Random &rng)
         r.begin("lagsim.matprod_1/vector-times-host-matrix");
         const Vec x{1.0, 2.0}, M{3.0, 5.0, 7.0, 11.0};
         Vec d = block(2), scratch = block(2);
-        lagsim::matprod_1(d.data(), x.data(), M.data(), 1, 2, 2, 2, scratch.data());
+        ltisim::lag::matprod_1(d.data(), x.data(), M.data(), 1, 2, 2, 2, scratch.data());
         r.values("dst", d);
     }
 }
@@ -101,15 +103,15 @@ void fills_and_transposes(Report &r, Random &rng)
     for (int n : {0, 1, 3}) {
         r.begin("lagsim.eye-zeros/" + std::to_string(n));
         Vec d = block(area(n, n));
-        lagsim::eye(d.data(), n);
+        ltisim::lag::eye(d.data(), n);
         r.values("eye", d);
-        lagsim::zeros(d.data(), n);
+        ltisim::lag::zeros(d.data(), n);
         r.values("zeros", d);
     }
     {
         r.begin("lagsim.mattrans/2x3");
         Vec m{1, 2, 3, 4, 5, 6, sentinel};
-        lagsim::mattrans(m.data(), 2, 3);
+        ltisim::lag::mattrans(m.data(), 2, 3);
         r.values("mat", m);
     }
     struct Shape {
@@ -121,9 +123,9 @@ void fills_and_transposes(Report &r, Random &rng)
         Vec m = rng.vec(count);
         m.push_back(sentinel);
         Vec m1 = m, scratch = block(count);
-        lagsim::mattrans(m.data(), s.rows, s.cols);
+        ltisim::lag::mattrans(m.data(), s.rows, s.cols);
         r.values("mattrans", m);
-        lagsim::mattrans_1(m1.data(), s.rows, s.cols, scratch.data());
+        ltisim::lag::mattrans_1(m1.data(), s.rows, s.cols, scratch.data());
         r.values("mattrans_1", m1);
         r.values("scratch", scratch);
     }
@@ -149,12 +151,11 @@ void printing(Report &r, Random &rng)
     };
     for (const Case &c : cases) {
         r.begin(std::string("lagsim.disp/") + c.name);
-        simhost::Scope scope;
-        lagsim::disp(c.values.data(), c.rows, c.cols);
+        ltisim::standalone::Scope scope;
+        ltisim::lag::disp(c.values.data(), c.rows, c.cols);
         r.text("printed", scope.printed());
     }
 }
-
 
 // ---- Factorisations, inverse and determinant -------------------------------
 
@@ -175,7 +176,7 @@ Vec spd(Random &rng, int n)
 
 void factorisations(Report &r, Random &rng)
 {
-    simhost::Scope scope;
+    ltisim::standalone::Scope scope;
     struct Square {
         const char *name;
         int n;
@@ -191,7 +192,7 @@ void factorisations(Report &r, Random &rng)
     };
     for (const Square &c : dets) {
         r.begin(std::string("lagsim.det/") + c.name);
-        const double d = lagsim::det(c.n, c.m.data());
+        const double d = ltisim::lag::det(c.n, c.m.data());
         r.values("det", &d, 1);
     }
 
@@ -209,7 +210,7 @@ void factorisations(Report &r, Random &rng)
         r.begin(std::string("lagsim.matinv/") + c.name);
         Vec m = c.m;
         m.push_back(sentinel);
-        lagsim::matinv(m.data(), c.n);
+        ltisim::lag::matinv(m.data(), c.n);
         r.values("mat", m);
     }
 
@@ -232,14 +233,14 @@ void factorisations(Report &r, Random &rng)
     for (const Rect &c : qrs) {
         r.begin(std::string("lagsim.qr/") + c.name);
         Vec q = block(area(c.rows, c.rows)), rr = block(area(c.rows, c.cols));
-        lagsim::qr(q.data(), rr.data(), c.m.data(), c.rows, c.cols);
+        ltisim::lag::qr(q.data(), rr.data(), c.m.data(), c.rows, c.cols);
         r.values("Q", q);
         r.values("R", rr);
         // r_out may be src itself.
         Vec in_place = c.m;
         in_place.push_back(sentinel);
         Vec q2 = block(area(c.rows, c.rows));
-        lagsim::qr(q2.data(), in_place.data(), in_place.data(), c.rows, c.cols);
+        ltisim::lag::qr(q2.data(), in_place.data(), in_place.data(), c.rows, c.cols);
         r.values("R-in-place", in_place);
     }
 
@@ -257,11 +258,11 @@ void factorisations(Report &r, Random &rng)
         r.begin(std::string("lagsim.chol/") + c.name);
         const std::size_t nn = area(c.n, c.n);
         Vec d = block(nn);
-        lagsim::chol(d.data(), c.m.data(), c.n);
+        ltisim::lag::chol(d.data(), c.m.data(), c.n);
         r.values("chol", d);
         Vec d1 = c.m, scratch = block(nn);
         d1.push_back(sentinel);
-        lagsim::chol_1(d1.data(), d1.data(), c.n, scratch.data());
+        ltisim::lag::chol_1(d1.data(), d1.data(), c.n, scratch.data());
         r.values("chol_1-in-place", d1);
         r.values("scratch", scratch);
     }

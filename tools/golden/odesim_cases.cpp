@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "odesim/entry.h"
 #include "host/standalone.h"
-#include "odesim/odesim.h"
+#include "ltisim/odesim_routines.h"
 #include "tools/golden/golden.h"
+
+using namespace ltisim::standalone;
 
 namespace golden {
 namespace {
 
-using simhost::Array;
+using ltisim::standalone::Array;
 
 // ---- Column-major vector kernel --------------------------------------------
 
@@ -33,12 +36,12 @@ void row_moves(Report &r, Random &rng)
         r.begin(std::string("odesim.rows/") + c.name);
         const Vec mat = rng.vec(area(c.nrows, c.ncols));
         Vec vect = block(c.ncols);
-        odesim::lignetovect(vect.data(), mat.data(), c.nrows, c.ncols, c.row);
+        ltisim::ode::lignetovect(vect.data(), mat.data(), c.nrows, c.ncols, c.row);
         r.values("lignetovect", vect);
         Vec target = mat;
         target.push_back(sentinel);
         const Vec source = rng.vec(c.ncols);
-        odesim::vecttoligne(target.data(), c.nrows, c.ncols, c.row, source.data());
+        ltisim::ode::vecttoligne(target.data(), c.nrows, c.ncols, c.row, source.data());
         r.values("vecttoligne", target);
     }
 }
@@ -54,29 +57,29 @@ void elementwise(Report &r, Random &rng)
         Vec a = rng.vec(count), b = rng.vec(count);
         const double factor = rng.uniform(-4.0, 4.0);
         Vec d = block(count);
-        odesim::scal(d.data(), a.data(), s.nrows, s.ncols, factor);
+        ltisim::ode::scal(d.data(), a.data(), s.nrows, s.ncols, factor);
         r.values("scal", d);
-        odesim::divscal(d.data(), a.data(), s.nrows, s.ncols, factor);
+        ltisim::ode::divscal(d.data(), a.data(), s.nrows, s.ncols, factor);
         r.values("divscal", d);
-        odesim::sum(d.data(), a.data(), b.data(), s.nrows, s.ncols);
+        ltisim::ode::sum(d.data(), a.data(), b.data(), s.nrows, s.ncols);
         r.values("sum", d);
-        odesim::sum(a.data(), a.data(), b.data(), s.nrows, s.ncols);
+        ltisim::ode::sum(a.data(), a.data(), b.data(), s.nrows, s.ncols);
         r.values("sum-in-place", a);
-        odesim::sum(b.data(), b.data(), b.data(), s.nrows, s.ncols);
+        ltisim::ode::sum(b.data(), b.data(), b.data(), s.nrows, s.ncols);
         r.values("sum-doubled", b);
-        odesim::scal(a.data(), a.data(), s.nrows, s.ncols, factor);
+        ltisim::ode::scal(a.data(), a.data(), s.nrows, s.ncols, factor);
         r.values("scal-in-place", a);
-        odesim::divscal(a.data(), a.data(), s.nrows, s.ncols, 6.0);
+        ltisim::ode::divscal(a.data(), a.data(), s.nrows, s.ncols, 6.0);
         r.values("divscal-by-6-in-place", a);
     }
     r.begin("odesim.elementwise/special");
     const Vec special{-1.5, 2.0, -0.0, 0.0, inf, -inf, nan, 0x1p-1074};
     Vec d = block(special.size());
-    odesim::scal(d.data(), special.data(), 8, 1, 0.0);
+    ltisim::ode::scal(d.data(), special.data(), 8, 1, 0.0);
     r.values("scal-by-0", d);
-    odesim::divscal(d.data(), special.data(), 8, 1, 0.0);
+    ltisim::ode::divscal(d.data(), special.data(), 8, 1, 0.0);
     r.values("divscal-by-0", d);
-    odesim::divscal(d.data(), special.data(), 8, 1, -0.0);
+    ltisim::ode::divscal(d.data(), special.data(), 8, 1, -0.0);
     r.values("divscal-by-minus-0", d);
 }
 
@@ -95,13 +98,13 @@ void products(Report &r, Random &rng)
         const std::size_t span = s.ncols == 0 ? 0 : area(s.stride, s.ncols - 1) + s.nrows;
         const Vec b = rng.vec(s.ncols == 0 ? 0 : area(s.stride, s.ncols - 1) + s.ninner);
         Vec res = block(span);
-        odesim::prod(res.data(), a.data(), b.data(), s.nrows, s.ninner, s.stride, s.ncols);
+        ltisim::ode::prod(res.data(), a.data(), b.data(), s.nrows, s.ninner, s.stride, s.ncols);
         r.values("res", res);
     }
     r.begin("odesim.prod/negative-zero-terms");
     const Vec a{-0.0, 1.0, -2.0}, b{1.0, -0.0, 0.0};
     Vec res = block(1);
-    odesim::prod(res.data(), a.data(), b.data(), 1, 3, 3, 1);
+    ltisim::ode::prod(res.data(), a.data(), b.data(), 1, 3, 3, 1);
     r.values("res", res);
 }
 
@@ -187,10 +190,10 @@ void sweep(Report &r, Random &)
             const auto p = static_cast<std::size_t>(s.p);
             // Working vectors start as sentinels: each must be written before
             // it is read.
-            Vec work(odesim::work_doubles(s.n, s.m, s.p), sentinel);
-            const odesim::rkwork w = odesim::carve_work(work.data(), s.n, s.m, s.p);
+            Vec work(ltisim::ode::work_doubles(s.n, s.m, s.p), sentinel);
+            const ltisim::ode::rkwork w = ltisim::ode::carve_work(work.data(), s.n, s.m, s.p);
             Vec y = block(static_cast<std::size_t>(s.L) * p);
-            odesim::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(),
+            ltisim::ode::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(),
                             s.t.data(), s.x0.data(), s.n, s.m, s.p, s.L, method, y.data(), w);
             r.values("y", y);
             r.values("x", w.x, static_cast<std::size_t>(s.n));
@@ -202,10 +205,10 @@ void sweep(Report &r, Random &)
 std::vector<Array> args_of(const System &s)
 {
     const auto sz = [](int v) { return static_cast<std::size_t>(v); };
-    return {simhost::matrix(sz(s.n), sz(s.n), s.A), simhost::matrix(sz(s.n), sz(s.m), s.B),
-            simhost::matrix(sz(s.p), sz(s.n), s.C), simhost::matrix(sz(s.p), sz(s.m), s.D),
-            simhost::matrix(sz(s.L), sz(s.m), s.u), simhost::matrix(sz(s.L), 1, s.t),
-            simhost::matrix(1, sz(s.n), s.x0)};
+    return {ltisim::standalone::matrix(sz(s.n), sz(s.n), s.A), ltisim::standalone::matrix(sz(s.n), sz(s.m), s.B),
+            ltisim::standalone::matrix(sz(s.p), sz(s.n), s.C), ltisim::standalone::matrix(sz(s.p), sz(s.m), s.D),
+            ltisim::standalone::matrix(sz(s.L), sz(s.m), s.u), ltisim::standalone::matrix(sz(s.L), 1, s.t),
+            ltisim::standalone::matrix(1, sz(s.n), s.x0)};
 }
 
 std::vector<Array> plus(std::vector<Array> args, std::initializer_list<Array> more)
@@ -223,9 +226,9 @@ std::vector<Array> with(std::vector<Array> args, int position, Array value)
 void entry(Report &r, Random &rng)
 {
     const std::vector<System> list = systems();
-    using simhost::make;
-    using simhost::matrix;
-    using simhost::scalar;
+    using ltisim::standalone::make;
+    using ltisim::standalone::matrix;
+    using ltisim::standalone::scalar;
     struct Call {
         std::string name;
         int nlhs;
@@ -261,7 +264,7 @@ void entry(Report &r, Random &rng)
         {"three-outputs-two-arguments", 3, {good[0], good[1]}},
         {"six-arguments", 1, std::vector<Array>(good.begin(), good.begin() + 6)},
         {"method-empty", 1, plus(with(good, 1, matrix(3, 2)), {matrix(0, 0)})},
-        {"method-1x2", 1, plus(good, {simhost::row({0, 1})})},
+        {"method-1x2", 1, plus(good, {ltisim::standalone::row({0, 1})})},
         {"A-not-square", 1, with(good, 1, matrix(3, 2))},
         {"D-columns", 1, with(good, 4, matrix(1, 3))},
         {"u-columns", 1, with(good, 5, matrix(4, 3))},
@@ -284,7 +287,7 @@ void entry(Report &r, Random &rng)
 
     for (const Call &c : calls) {
         r.begin("odesim.mexFunction/" + c.name);
-        show(r, simhost::call(odesim::mexFunction, c.nlhs, c.args));
+        show(r, ltisim::standalone::call(ltisim::ode::mexFunction, c.nlhs, c.args));
     }
 }
 
@@ -315,7 +318,7 @@ void entry_kernels(Report &r, Random &rng)
             s.t.push_back(0.0625 * i + (i % 7 == 3 ? 0.01 : 0.0));
         for (const int method : {0, 1}) {
             r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
-            show(r, simhost::call(odesim::mexFunction, 1, plus(args_of(s), {simhost::scalar(method)})));
+            show(r, ltisim::standalone::call(ltisim::ode::mexFunction, 1, plus(args_of(s), {ltisim::standalone::scalar(method)})));
         }
     }
     // An infinite input from the fifth sample on and a NaN in C: they spread
@@ -337,7 +340,7 @@ void entry_kernels(Report &r, Random &rng)
         s.t = {0, 0.5, 1, 1.5, 2, 2.5};
         for (const int method : {0, 1}) {
             r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
-            show(r, simhost::call(odesim::mexFunction, 1, plus(args_of(s), {simhost::scalar(method)})));
+            show(r, ltisim::standalone::call(ltisim::ode::mexFunction, 1, plus(args_of(s), {ltisim::standalone::scalar(method)})));
         }
     }
 }

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// lagsim's library face: the dense row-major matrix kernel, factorisations,
-// zero-order-hold discretisation and the response driver with a Runge-Kutta
-// remainder step. The plug-in's own simulation path is in
-// lagsim/simulation.h; lagsim/lagsim.h includes both.
+// lagsim's documented routines, namespace ltisim::lag (link
+// ltisim::lagsim_core and a host: ltisim::standalone_host, whose mxCalloc,
+// mxFree, mexPrintf and mexErrMsgIdAndTxt they call):
+//   - the dense row-major matrix kernel and the factorisations;
+//   - zero-order-hold discretisation by one Runge-Kutta step;
+//   - the stepped propagation rk4 with its table updates, the merge of the
+//     sample grid with the delay-shifted grid (resample);
+//   - the response driver with a Runge-Kutta remainder step.
+// The checked simulations themselves are ltisim/lagsim.h.
 //
 // Every routine returns nothing (except det) and writes into memory the
 // caller owns; none checks its arguments. Matrices are row-major blocks of
@@ -11,6 +16,8 @@
 // hence:
 //   - a vector x (1 x n, left) times the host data of M (n x n, right) is M.x;
 //   - the product of host data P (left) and Q (right) is the host data of Q.P.
+// (rk4, resample and the response driver take host-layout matrices and
+// vectors directly.)
 //
 // Floating point: every product element is a running sum that starts at +0.0
 // and adds separately rounded products over the inner index in ascending
@@ -22,7 +29,7 @@
 // the _1 variant takes the caller's and allocates nothing.
 #pragma once
 
-namespace lagsim {
+namespace ltisim::lag {
 
 // ---- Row-major matrix operations -------------------------------------------
 // In the element-wise routines dst may be the same array as any operand.
@@ -146,4 +153,49 @@ void local_response(double *X, const double *A, const double *B, const double *A
                     const double *Bd, const double *u, double h, double tau, const double *t,
                     const double *x0, int n, int N);
 
-}  // namespace lagsim
+
+// ---- Stepped propagation ---------------------------------------------------
+
+// dst <- src . Ad (n x n host matrices); scratch of at least n*n doubles.
+void fupdate_12(double *dst, const double *Ad, const double *src, int n, double *scratch);
+// dst <- Ad . src + Bd (vectors of n doubles); scratch of at least 3n doubles,
+// overlapping none of dst, src, Bd.
+void gupdate_1(double *dst, const double *Ad, const double *src, const double *Bd, int n,
+               double *scratch);
+
+// Propagates x' = A x + B u, u held between samples, over the grid t[0..N-1]:
+// column j of X (n x N host matrix, overlapping no input) receives the state
+// at t[j], starting from x0. Each interval takes trunc(dt/h) whole base steps
+// exactly with the discrete pair (Ad, Bd), through tables of Ad^k and of the
+// accumulated input vectors kept for the counts k that occur in the grid,
+// then one explicit Euler step of (A, B) over the remainder:
+//     X(:, i+1) = (F_k X(:, i) + G_k u[i]) + rem (A y + B u[i]),  y the first sum.
+// u[N-1] is not read. Takes two blocks of host scratch (the plan of the grid,
+// then the tables) and frees them.
+// Meant for h > 0 and finite and finite times; an interval whose dt/h lies
+// outside (-1, 2^31) gets no whole step and an Euler step over all of it.
+void rk4(double *X, const double *A, const double *B, const double *Ad, const double *Bd,
+         const double *u, double h, const double *t, const double *x0, int n, int N);
+
+// ---- Sample-grid merge for the input delay ---------------------------------
+
+// Absolute time tolerance under which a shifted time and a sample time are
+// one merged point.
+constexpr double merge_tolerance = 1e-6;
+
+
+// Merges the sample times t[0..N-1] with the shifted output times t[i] - tau,
+// i >= first, where first is the first sample with t[first] >= tau. Writes
+// first, count, um/tm[0..count) (input held from each merged point on, merged
+// time) and pick[0..N-first) (merged index of output sample first + i).
+// Raises "Time delay is too large" when no sample time reaches tau.
+// Meant for t non-decreasing, tau > 0 and t[first] - tau not earlier than
+// t[0] by more than merge_tolerance; um and tm hold 2N doubles, pick N.
+// Outside those conditions it still reads only t[0..N-1] and u[0..N-1] and
+// writes at most 2N points: a shifted time before t[0] holds u[0], and once
+// the sample times run out the remaining shifted times follow in order,
+// holding u[N-1].
+void resample(double *um, double *tm, int *pick, int *first, int *count, const double *u,
+              double tau, const double *t, int N);
+
+}  // namespace ltisim::lag

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
+// odesim's documented routines, namespace ltisim::ode (link
+// ltisim::odesim_core; they need no host). The checked simulation itself is
+// ltisim/odesim.h.
+//
 // odesim: simulation of x' = A x + B u, y = C x + D u for any numbers of
 // states, inputs and outputs, one classical fourth-order Runge-Kutta step
 // per sampling interval, the input held (zoh) or linearly interpolated (foh)
@@ -24,9 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/mex_api.h"
 
-namespace odesim {
+namespace ltisim::ode {
 
 // ---- Column-major vector kernel --------------------------------------------
 // Counts are unsigned 32-bit; with nrows or ncols zero nothing is read or
@@ -89,8 +92,8 @@ struct rkwork {
 
 // The fifteen working vectors carved from one block of doubles: the entry
 // point's host block, or any caller's memory.
-//     std::vector<double> block(odesim::work_doubles(n, m, p));
-//     const odesim::rkwork w = odesim::carve_work(block.data(), n, m, p);
+//     std::vector<double> block(ltisim::ode::work_doubles(n, m, p));
+//     const ltisim::ode::rkwork w = ltisim::ode::carve_work(block.data(), n, m, p);
 std::size_t work_doubles(int n, int m, int p);
 rkwork carve_work(double *block, int n, int m, int p);
 
@@ -108,17 +111,4 @@ void rksweep(const double *A, const double *B, const double *C, const double *D,
              const double *u, const double *t, const double *x0, int n, int m, int p, int L,
              int method, double *y, const rkwork &work);
 
-// ---- Entry point -----------------------------------------------------------
-
-// The plug-in's mexFunction:
-//   y = odesim(A, B, C, D, u, t, x0)           zoh
-//   y = odesim(A, B, C, D, u, t, x0, method)   method 0 (|method| < 1): zoh;
-//                                              any other value, NaN too: foh
-//   [y, x] = odesim(...)                       and the states
-// y is L x p; x is L x n, row i the state x_i at t[i] whose C x_i + D u_i
-// is row i of y (row 0 is x0), and is made only when two outputs are
-// requested: y is the same to the bit either way. Arguments after the eighth
-// are ignored.
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
-
-}  // namespace odesim
+}  // namespace ltisim::ode
