@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The system and grid every benchmark runs, the same as bench/compare.m builds
-// for the side-by-side comparison:
+// The system and grid every benchmark runs, the same as bench/compare_octave.m
+// builds (and saves for bench/compare_scipy.py) for the side-by-side
+// comparison:
 //   A(i,j) = -1 on the diagonal, 0.3 sin(i + 2j) / n off it (0-based i, j):
 //            stable, every Gershgorin disc lies left of -0.7;
 //   B(i,c) = 1 / (i + c + 1),  C(r,j) = 1 / (r + j + 1),  D = 0,  x0 = 0;

@@ -9,7 +9,7 @@
 // time, at most 2^24 whole steps in an interval, tables within 2 GiB): a
 // valid call refused, or an invalid one accepted, is a fault. Every call
 // accepted is compared bit for bit (NaN as NaN) with the independent
-// re-derivations of tests/lagsim_reference.h: the propagation over the
+// re-derivations of tests/reference/lagsim.h: the propagation over the
 // sample times or over the merged grid, built there from the merge rule, or
 // the two-stage recurrence.
 #include <algorithm>
@@ -24,7 +24,7 @@
 #include "lagsim/entry.h"
 #include "fuzz/lagsim_calls.h"
 #include "ltisim/lagsim_routines.h"
-#include "tests/lagsim_reference.h"
+#include "tests/reference/lagsim.h"
 
 using namespace ltisim::standalone;
 

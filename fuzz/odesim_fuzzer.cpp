@@ -5,7 +5,7 @@
 // A call whose arguments have the counts, classes and shapes odesim takes
 // must be accepted (it checks no value), and its y, and with two outputs its
 // states x, are compared bit for bit (NaN as NaN) with the independent
-// re-derivation of one RK4 step per interval in tests/odesim_reference.h, zoh
+// re-derivation of one RK4 step per interval in tests/reference/odesim.h, zoh
 // or foh as the method's value selects: truncated toward zero, 0 is zoh and
 // anything else, NaN included, foh.
 #include <climits>
@@ -18,7 +18,7 @@
 #include "odesim/entry.h"
 #include "fuzz/odesim_calls.h"
 #include "ltisim/odesim_routines.h"
-#include "tests/odesim_reference.h"
+#include "tests/reference/odesim.h"
 
 using namespace ltisim::standalone;
 

@@ -12,7 +12,7 @@
 #include "common/call_host.h"
 #include "common/simd/isa.h"
 #include "lagsim/propagation.h"
-#include "lagsim_reference.h"
+#include "tests/reference/lagsim.h"
 
 namespace {
 

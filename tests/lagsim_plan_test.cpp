@@ -15,7 +15,7 @@
 #include "ltisim/lagsim_routines.h"
 #include "lagsim/kernels.h"
 #include "lagsim/plan.h"
-#include "lagsim_reference.h"
+#include "tests/reference/lagsim.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "host/standalone.h"
 #include "ltisim/lagsim_routines.h"
-#include "lagsim_reference.h"
+#include "tests/reference/lagsim.h"
 
 using namespace ltisim::standalone;
 

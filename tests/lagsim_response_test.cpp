@@ -11,7 +11,7 @@
 
 #include "host/standalone.h"
 #include "ltisim/lagsim_routines.h"
-#include "lagsim_reference.h"
+#include "tests/reference/lagsim.h"
 
 using namespace ltisim::standalone;
 
@@ -176,81 +176,6 @@ TEST(Response, DegenerateCallsAndTheDelayError)
 
 // ---- Random systems against an independent re-derivation -------------------
 
-// States on the grid t from x0, column-major, written from the formulas:
-// k = trunc(dt/h) whole steps, a remainder below 1e-6 merged with the last one
-// (no whole step if that leaves none), then one RK4 step of (A, B) over the
-// remainder, u held; an interval listed in resets starts from the last stage
-// vector times 0.0.
-Vec reference(const System &s, const Vec &u, double h, const Vec &t, const Vec &x0,
-              const Ints &resets)
-{
-    const int n = static_cast<int>(x0.size());
-    const int N = static_cast<int>(t.size());
-    Vec X(static_cast<std::size_t>(n) * N);
-    std::copy(x0.begin(), x0.end(), X.begin());
-    Vec stage(n, 0.0);
-    std::size_t next = 0;
-    for (int i = 0; i + 1 < N; ++i) {
-        const double dt = t[i + 1] - t[i];
-        int k = static_cast<int>(dt / h);
-        double r = dt - static_cast<double>(k) * h;
-        if (r < 1e-6) {
-            k -= 1;
-            r += h;
-        }
-        if (k < 0) {
-            k = 0;
-            r = dt;
-        }
-        Vec F(n * n, 0.0), G(n, 0.0);
-        for (int c = 0; c < n; ++c)
-            F[c + c * n] = 1.0;
-        if (k >= 1) {
-            F = s.Ad;
-            G = s.Bd;
-        }
-        for (int j = 1; j < k; ++j) {
-            F = ref::matmul(F, s.Ad, n);
-            const Vec AG = ref::matvec(s.Ad, G, n);
-            for (int c = 0; c < n; ++c)
-                G[c] = AG[c] + s.Bd[c];
-        }
-        Vec start(X.begin() + i * n, X.begin() + (i + 1) * n);
-        if (next < resets.size() && resets[next] == i) {
-            for (double &v : stage)
-                v = v * 0.0;
-            start = stage;
-            ++next;
-        }
-        const Vec Fx = ref::matvec(F, start, n);
-        Vec y0(n);
-        for (int c = 0; c < n; ++c)
-            y0[c] = Fx[c] + G[c] * u[i];
-        const auto slope = [&](const Vec &x) {
-            Vec dx = ref::matvec(s.A, x, n);
-            for (int c = 0; c < n; ++c)
-                dx[c] = dx[c] + s.B[c] * u[i];
-            return dx;
-        };
-        const double half = 0.5 * r;
-        const Vec K1 = slope(y0);
-        for (int c = 0; c < n; ++c)
-            stage[c] = y0[c] + K1[c] * half;
-        const Vec K2 = slope(stage);
-        for (int c = 0; c < n; ++c)
-            stage[c] = y0[c] + K2[c] * half;
-        const Vec K3 = slope(stage);
-        const double full = half + half;
-        for (int c = 0; c < n; ++c)
-            stage[c] = y0[c] + K3[c] * full;
-        const Vec K4 = slope(stage);
-        for (int c = 0; c < n; ++c)
-            X[(i + 1) * n + c] =
-                y0[c] + (((K1[c] + K2[c] * 2.0) + K3[c] * 2.0) + K4[c]) * (full / 6.0);
-    }
-    return X;
-}
-
 System random_system(ref::Random &rng, int n)
 {
     System s{Vec(n * n), Vec(n), Vec(n * n), Vec(n)};
@@ -302,7 +227,7 @@ TEST(Response, RandomPropagationMatchesTheReference)
             if (rng.below(3) == 0)
                 resets.push_back(i);
         const Vec X = run_rk4(s, u, h, t, x0, resets, static_cast<int>(resets.size()));
-        expect_same_bits(X, reference(s, u, h, t, x0, resets), trial);
+        expect_same_bits(X, ref::local_rk4(s.A, s.B, s.Ad, s.Bd, u, h, t, x0, resets), trial);
     }
 }
 
@@ -329,7 +254,7 @@ TEST(Response, RandomDelayedResponseMatchesTheReference)
 
         Vec expected(static_cast<std::size_t>(n) * N, sentinel);
         if (tau == 0) {
-            expected = reference(s, u, h, t, x0, {0});
+            expected = ref::local_rk4(s.A, s.B, s.Ad, s.Bd, u, h, t, x0, {0});
         } else {
             // The merge itself is resample's; the driver's part is the
             // propagation over it and the choice of columns.
@@ -341,7 +266,7 @@ TEST(Response, RandomDelayedResponseMatchesTheReference)
             um.resize(count);
             tm.resize(count);
             pick.resize(N - first);
-            const Vec Xm = reference(s, um, h, tm, x0, pick);
+            const Vec Xm = ref::local_rk4(s.A, s.B, s.Ad, s.Bd, um, h, tm, x0, pick);
             for (int i = 0; i < N - first; ++i)
                 for (int c = 0; c < n; ++c)
                     expected[(first + i) * n + c] = Xm[pick[i] * n + c];

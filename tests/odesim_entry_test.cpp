@@ -12,7 +12,7 @@
 #include "odesim/entry.h"
 #include "host/standalone.h"
 #include "ltisim/odesim_routines.h"
-#include "odesim_reference.h"
+#include "tests/reference/odesim.h"
 
 using namespace ltisim::standalone;
 

@@ -13,7 +13,7 @@
 #include "common/call_host.h"
 #include "common/simd/isa.h"
 #include "odesim/plan.h"
-#include "odesim_reference.h"
+#include "tests/reference/odesim.h"
 
 namespace {
 

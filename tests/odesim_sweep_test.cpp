@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ltisim/odesim_routines.h"
-#include "odesim_reference.h"
+#include "tests/reference/odesim.h"
 
 namespace {
 

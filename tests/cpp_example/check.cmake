@@ -44,7 +44,7 @@ message(STATUS "add_subdirectory(ltisim): the expected values")
 # 3. A user's own MEX gateway: the host's mex.h beside every public header.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/cpp_example/gateway -B ${WORK_DIR}/gateway
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
-    "-DMEX_INCLUDE=${SOURCE_DIR}/tools/matlab-stub\;${SOURCE_DIR}")
+    "-DMEX_INCLUDE=${SOURCE_DIR}/tests/matlab-stub\;${SOURCE_DIR}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/gateway)
 message(STATUS "a user's gateway with <mex.h> and the public headers compiles")
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // A C++ user's own MEX gateway that calls ltisim: the host's <mex.h> (here
-// the stand-in of tools/matlab-stub) beside every public header, and names
+// the stand-in of tests/matlab-stub) beside every public header, and names
 // of its own at global scope that the headers must leave alone. Compiled
 // only (tests/cpp_example/check.cmake): it shows that the public headers put
 // nothing in the global namespace and need no host of their own.

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace ref {
 
@@ -263,6 +263,82 @@ inline Vec recurrence(const Vec &A1, const Vec &B1, const Vec &A2, const Vec &B2
         p = matvec(A2, z, n);
         for (int r = 0; r < n; ++r)
             z[r] = p[r] + B2[r] * ui;
+    }
+    return X;
+}
+
+// local_rk4: states on the grid t from x0, column-major, written from the
+// formulas:
+// k = trunc(dt/h) whole steps, a remainder below 1e-6 merged with the last one
+// (no whole step if that leaves none), then one RK4 step of (A, B) over the
+// remainder, u held; an interval listed in resets starts from the last stage
+// vector times 0.0.
+inline Vec local_rk4(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u,
+                     double h, const Vec &t, const Vec &x0, const std::vector<int> &resets)
+{
+    const int n = static_cast<int>(x0.size());
+    const int N = static_cast<int>(t.size());
+    Vec X(static_cast<std::size_t>(n) * N);
+    std::copy(x0.begin(), x0.end(), X.begin());
+    Vec stage(n, 0.0);
+    std::size_t next = 0;
+    for (int i = 0; i + 1 < N; ++i) {
+        const double dt = t[i + 1] - t[i];
+        int k = static_cast<int>(dt / h);
+        double r = dt - static_cast<double>(k) * h;
+        if (r < 1e-6) {
+            k -= 1;
+            r += h;
+        }
+        if (k < 0) {
+            k = 0;
+            r = dt;
+        }
+        Vec F(n * n, 0.0), G(n, 0.0);
+        for (int c = 0; c < n; ++c)
+            F[c + c * n] = 1.0;
+        if (k >= 1) {
+            F = Ad;
+            G = Bd;
+        }
+        for (int j = 1; j < k; ++j) {
+            F = matmul(F, Ad, n);
+            const Vec AG = matvec(Ad, G, n);
+            for (int c = 0; c < n; ++c)
+                G[c] = AG[c] + Bd[c];
+        }
+        Vec start(X.begin() + i * n, X.begin() + (i + 1) * n);
+        if (next < resets.size() && resets[next] == i) {
+            for (double &v : stage)
+                v = v * 0.0;
+            start = stage;
+            ++next;
+        }
+        const Vec Fx = matvec(F, start, n);
+        Vec y0(n);
+        for (int c = 0; c < n; ++c)
+            y0[c] = Fx[c] + G[c] * u[i];
+        const auto slope = [&](const Vec &x) {
+            Vec dx = matvec(A, x, n);
+            for (int c = 0; c < n; ++c)
+                dx[c] = dx[c] + B[c] * u[i];
+            return dx;
+        };
+        const double half = 0.5 * r;
+        const Vec K1 = slope(y0);
+        for (int c = 0; c < n; ++c)
+            stage[c] = y0[c] + K1[c] * half;
+        const Vec K2 = slope(stage);
+        for (int c = 0; c < n; ++c)
+            stage[c] = y0[c] + K2[c] * half;
+        const Vec K3 = slope(stage);
+        const double full = half + half;
+        for (int c = 0; c < n; ++c)
+            stage[c] = y0[c] + K3[c] * full;
+        const Vec K4 = slope(stage);
+        for (int c = 0; c < n; ++c)
+            X[(i + 1) * n + c] =
+                y0[c] + (((K1[c] + K2[c] * 2.0) + K3[c] * 2.0) + K4[c]) * (full / 6.0);
     }
     return X;
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace oref {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // A stand-in for MATLAB's mex.h, used only to build the MATLAB plug-ins
-// where no MATLAB is installed (tools/matlab-stub/CMakeLists.txt): the
+// where no MATLAB is installed (tests/matlab-stub/CMakeLists.txt): the
 // operations the modules call, declared as the standalone host declares
 // them, with the array-size type of the API variant the build selects.
 #pragma once
