@@ -13,6 +13,17 @@ odesim y: 0 1.5 6
 lagsim: argument 5 (h) must be a positive finite base step: -0.5 given (lagsim:value)
 ")
 
+# The README shows the example as it is.
+file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/examples/cpp/main.cpp example)
+string(FIND "${example}" "#include <cstdio>" start)
+string(SUBSTRING "${example}" ${start} -1 code)
+string(STRIP "${code}" code)
+string(FIND "${readme}" "```cpp\n${code}\n```" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "README.md does not show examples/cpp/main.cpp as it is (from its first #include)")
+endif()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 # 1. cmake --install into a fresh prefix, then find_package from there.
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
