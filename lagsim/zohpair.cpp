@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The zero-order-hold pair by scaling and squaring (Higham, "The scaling and
+// squaring method for the matrix exponential revisited", SIMAX 26, 2005):
+// the diagonal Pade approximant r_d(X) = q_d(X)^-1 p_d(X) of degree
+// d = 3, 5, 7, 9 or 13 at X = M / 2^s, squared s times.
+//
+// The block structure of M = [A B; 0 0] h (N = n + m rows) is kept
+// throughout: every power M^k, k >= 1, has zero bottom rows, and every
+// polynomial in M, the approximant and its squares are [F G; 0 c I]. So
+// only the top n rows are stored, as n x N column-major blocks [F G] (F
+// n x n, then G n x m), and a product of two such matrices has the top rows
+//     [F1 F2, F1 G2 + c2 G1].
+// Each element of it is the running sum of the full N x N product: from
+// +0.0, the terms of F1 and the second factor in ascending inner index, then
+// c2 times the element of G1. The terms left out multiply exact zeros of the
+// bottom rows, and adding +-0.0 to a running sum from +0.0 (never -0.0)
+// changes no bit: the result is that of the full product, in a quarter of
+// the work for small m.
+//
+// Fixed rules, each written out below: the 1-norm, the degree and s; the
+// polynomial evaluation (Higham's, its sums left to right, highest power
+// first); the solve by LU with partial pivoting; the squarings. No library
+// function enters but fabs, frexp and ldexp, which are exact.
+#include "lagsim/zohpair.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "common/layout.h"
+#include "common/ordered_sums.h"
+
+namespace ltisim {
+namespace {
+
+// The Pade coefficients b_0 .. b_d of each degree, as integers (exact in
+// double): p_d(x) = sum b_j x^j, q_d(x) = p_d(-x).
+constexpr double pade3[] = {120.0, 60.0, 12.0, 1.0};
+constexpr double pade5[] = {30240.0, 15120.0, 3360.0, 420.0, 30.0, 1.0};
+constexpr double pade7[] = {17297280.0, 8648640.0, 1995840.0, 277200.0,
+                            25200.0,    1512.0,    56.0,      1.0};
+constexpr double pade9[] = {17643225600.0, 8821612800.0, 2075673600.0, 302702400.0, 30270240.0,
+                            2162160.0,     110880.0,     3960.0,       90.0,        1.0};
+constexpr double pade13[] = {64764752532480000.0,
+                             32382376266240000.0,
+                             7771770303897600.0,
+                             1187353796428800.0,
+                             129060195264000.0,
+                             10559470521600.0,
+                             670442572800.0,
+                             33522128640.0,
+                             1323241920.0,
+                             40840800.0,
+                             960960.0,
+                             16380.0,
+                             182.0,
+                             1.0};
+
+// The largest 1-norm of X for which degree d meets the backward error bound
+// of unit roundoff 2^-53 (Higham 2005, table 2.3).
+constexpr double theta3 = 1.495585217958292e-2;
+constexpr double theta5 = 2.539398330063230e-1;
+constexpr double theta7 = 9.504178996162932e-1;
+constexpr double theta9 = 2.097847961257068e0;
+constexpr double theta13 = 5.371920351148152e0;
+
+// Degree 13 is taken at norms up to half theta13 only. theta13 bounds the
+// truncation error, not the rounding of p13(X) and q13(X), whose terms
+// cancel when X has eigenvalues far to the left: p13(-x) loses about e^x in
+// relative accuracy, 200 at theta13. The one squaring more brought the
+// largest relative error (1-norm, against 40-digit references) measured on
+// stable matrices near theta13 from 68 eps to 9 eps (eps = 2^-52), and the
+// median from 1.2 eps to 1.3 eps.
+constexpr double theta13_used = 0.5 * theta13;
+
+// The arrays of one call, n x N blocks unless said.
+struct Work {
+    double *X;   // M / 2^s, its B columns further scaled (see zohpair_1)
+    double *X2;  // powers of X
+    double *X4;
+    double *X6;
+    double *W1;  // degree 13: the inner polynomials of U, then of V; degree 9: X^8
+    double *W;   // U = X W
+    double *U;
+    double *V;   // n x n: V, then q_d(X) = V - U, factored
+    double *R;   // p_d(X) = V + U, then r_d(X), then its squares
+};
+
+void place(Layout &l, Work &w, long long nn, long long nN)
+{
+    w.X = l.take<double>(nN);
+    w.X2 = l.take<double>(nN);
+    w.X4 = l.take<double>(nN);
+    w.X6 = l.take<double>(nN);
+    w.W1 = l.take<double>(nN);
+    w.W = l.take<double>(nN);
+    w.U = l.take<double>(nN);
+    w.V = l.take<double>(nn);
+    w.R = l.take<double>(nN);
+}
+
+// Top rows C (n x cols) of the product of [F1 G1] (lhs) and [F2 G2; 0 c2 I]
+// (rhs), cols = n (the F block alone) or N: each element a running sum from
+// +0.0 in ascending inner index, then + c2 G1 for the G columns when c2 is
+// not 0. C overlaps neither factor.
+void product(double *C, const double *lhs, const double *rhs, double c2, int n, int cols)
+{
+    const std::size_t un = static_cast<std::size_t>(n);
+    const auto column = [lhs, un](std::size_t l) { return lhs + l * un; };
+    for (int j = 0; j < cols; ++j)
+        ordered::sums(C + j * un, un, rhs + j * un, 1, column, un);
+    if (c2 != 0.0)
+        for (std::size_t k = un * un; k < un * static_cast<std::size_t>(cols); ++k)
+            C[k] = C[k] + c2 * lhs[k];
+}
+
+// dst <- c P, element by element, over count elements.
+void scaled(double *dst, double c, const double *P, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        dst[k] = c * P[k];
+}
+
+// dst <- dst + c P.
+void add_scaled(double *dst, double c, const double *P, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        dst[k] = dst[k] + c * P[k];
+}
+
+// dst <- dst + c I on the diagonal of the leading n x n block.
+void add_identity(double *dst, double c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[static_cast<std::size_t>(i) * (static_cast<std::size_t>(n) + 1)] += c;
+}
+
+// The 1-norm of the n x cols block P: the largest column sum of magnitudes,
+// each sum from +0.0 in ascending row, the first largest kept. 0 for no
+// columns; a NaN column is never the largest.
+double norm1(const double *P, int n, int cols)
+{
+    double largest = 0.0;
+    for (int j = 0; j < cols; ++j) {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum = sum + std::fabs(P[static_cast<std::size_t>(j) * n + i]);
+        if (sum > largest)
+            largest = sum;
+    }
+    return largest;
+}
+
+// U (n x N) and V (n x n) of degree d, from the powers of X: with
+// p_d(X) = V + U and q_d(X) = V - U,
+//   d <= 9:  U = X (b_d X^(d-1) + ... + b_3 X^2 + b_1 I),
+//            V = b_(d-1) X^(d-1) + ... + b_2 X^2 + b_0 I;
+//   d = 13:  U = X (X^6 (b13 X^6 + b11 X^4 + b9 X^2) + b7 X^6 + b5 X^4 + b3 X^2 + b1 I),
+//            V = X^6 (b12 X^6 + b10 X^4 + b8 X^2) + b6 X^6 + b4 X^4 + b2 X^2 + b0 I;
+// each sum taken left to right, element by element. V needs the F block
+// alone: the G block of V cancels from the solve (see zohpair_1).
+void polynomials(const Work &w, int degree, int n, int N)
+{
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    const std::size_t nN = static_cast<std::size_t>(n) * N;
+    product(w.X2, w.X, w.X, 0.0, n, N);
+    const double *b;
+    if (degree == 13) {
+        b = pade13;
+        product(w.X4, w.X2, w.X2, 0.0, n, N);
+        product(w.X6, w.X4, w.X2, 0.0, n, N);
+        scaled(w.W1, b[13], w.X6, nN);
+        add_scaled(w.W1, b[11], w.X4, nN);
+        add_scaled(w.W1, b[9], w.X2, nN);
+        product(w.W, w.X6, w.W1, 0.0, n, N);
+        add_scaled(w.W, b[7], w.X6, nN);
+        add_scaled(w.W, b[5], w.X4, nN);
+        add_scaled(w.W, b[3], w.X2, nN);
+        add_identity(w.W, b[1], n);
+        scaled(w.W1, b[12], w.X6, nn);
+        add_scaled(w.W1, b[10], w.X4, nn);
+        add_scaled(w.W1, b[8], w.X2, nn);
+        product(w.V, w.X6, w.W1, 0.0, n, n);
+        add_scaled(w.V, b[6], w.X6, nn);
+        add_scaled(w.V, b[4], w.X4, nn);
+        add_scaled(w.V, b[2], w.X2, nn);
+        add_identity(w.V, b[0], n);
+    } else {
+        // The even powers X^2 .. X^(d-1), lowest first.
+        const double *powers[4] = {w.X2, w.X4, w.X6, w.X6};
+        int count = 1;
+        b = pade3;
+        if (degree >= 5) {
+            b = pade5;
+            product(w.X4, w.X2, w.X2, 0.0, n, N);
+            count = 2;
+        }
+        if (degree >= 7) {
+            b = pade7;
+            product(w.X6, w.X4, w.X2, 0.0, n, N);
+            count = 3;
+        }
+        if (degree == 9) {
+            // X^8 = X^4 X^4, in the space of the inner polynomials.
+            b = pade9;
+            product(w.W1, w.X4, w.X4, 0.0, n, N);
+            powers[3] = w.W1;
+            count = 4;
+        }
+        // Highest power first: b_(2c+1) X^(2c), then down to b_3 X^2.
+        scaled(w.W, b[2 * count + 1], powers[count - 1], nN);
+        scaled(w.V, b[2 * count], powers[count - 1], nn);
+        for (int k = count - 2; k >= 0; --k) {
+            add_scaled(w.W, b[2 * k + 3], powers[k], nN);
+            add_scaled(w.V, b[2 * k + 2], powers[k], nn);
+        }
+        add_identity(w.W, b[1], n);
+        add_identity(w.V, b[0], n);
+    }
+    // U = X W, with W = [. .; 0 b1 I].
+    product(w.U, w.X, w.W, b[1], n, N);
+}
+
+// Solves Q Y = R in place (Q n x n, R n x N, both column-major): Q <- its
+// LU factors with partial pivoting, R <- Y. Column k's pivot is the first
+// row, from k down, of largest magnitude (a NaN is never chosen); its row
+// is swapped with row k across Q and R; each multiplier is a quotient by
+// the pivot. Every element below starts from its value and subtracts its
+// terms in the order the elimination makes them (ascending k); in the back
+// substitution each element of Y subtracts its terms in the order the
+// unknowns are found (descending), and is divided by the pivot last.
+void solve(double *Q, double *R, int n, int N)
+{
+    const std::size_t un = static_cast<std::size_t>(n);
+    const auto at = [un](double *P, int i, int j) -> double & {
+        return P[static_cast<std::size_t>(j) * un + static_cast<std::size_t>(i)];
+    };
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        double largest = std::fabs(at(Q, k, k));
+        for (int i = k + 1; i < n; ++i)
+            if (std::fabs(at(Q, i, k)) > largest) {
+                largest = std::fabs(at(Q, i, k));
+                p = i;
+            }
+        if (p != k) {
+            for (int j = 0; j < n; ++j)
+                std::swap(at(Q, k, j), at(Q, p, j));
+            for (int j = 0; j < N; ++j)
+                std::swap(at(R, k, j), at(R, p, j));
+        }
+        const double pivot = at(Q, k, k);
+        for (int i = k + 1; i < n; ++i)
+            at(Q, i, k) = at(Q, i, k) / pivot;
+        for (int j = k + 1; j < n; ++j)
+            for (int i = k + 1; i < n; ++i)
+                at(Q, i, j) = at(Q, i, j) - at(Q, i, k) * at(Q, k, j);
+        for (int j = 0; j < N; ++j)
+            for (int i = k + 1; i < n; ++i)
+                at(R, i, j) = at(R, i, j) - at(Q, i, k) * at(R, k, j);
+    }
+    for (int j = 0; j < N; ++j)
+        for (int k = n - 1; k >= 0; --k) {
+            const double y = at(R, k, j) / at(Q, k, k);
+            at(R, k, j) = y;
+            for (int i = 0; i < k; ++i)
+                at(R, i, j) = at(R, i, j) - at(Q, i, k) * y;
+        }
+}
+
+}  // namespace
+
+std::size_t zohpair_scratch(int n, int m)
+{
+    const long long nn = static_cast<long long>(n) * n;
+    const long long nN = static_cast<long long>(n) * (static_cast<long long>(n) + m);
+    Work w;
+    const std::size_t bytes = measure([&](Layout &l) { place(l, w, nn, nN); });
+    if (bytes == SIZE_MAX)
+        return SIZE_MAX;
+    return (bytes + sizeof(double) - 1) / sizeof(double);
+}
+
+void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, int m, double h,
+               double *scratch)
+{
+    if (n <= 0)
+        return;
+    const int N = n + m;
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    const std::size_t nm = static_cast<std::size_t>(n) * m;
+    const std::size_t nN = nn + nm;
+    Work w;
+    carve(scratch, [&](Layout &l) {
+        place(l, w, static_cast<long long>(nn), static_cast<long long>(nN));
+    });
+
+    // The top rows of M = [A B; 0 0] h.
+    for (std::size_t k = 0; k < nn; ++k)
+        w.X[k] = A[k] * h;
+    for (std::size_t k = 0; k < nm; ++k)
+        w.X[nn + k] = B[k] * h;
+
+    // Degree and squarings from the 1-norm of A h alone: the G block of every
+    // power, of the approximant and of its squares is linear in B, so B
+    // weighs nothing in the truncation error. The first d in 3, 5, 7, 9 with
+    // ||A h||_1 <= theta_d is taken, else d = 13 with the least s >= 0 such
+    // that ||A h||_1 / 2^s <= theta13 / 2 (halving is exact). A non-finite
+    // norm (A h overflowed) keeps s = 0; the pair is then not finite anyway.
+    const double norm = norm1(w.X, n, n);
+    int degree = 13;
+    int s = 0;
+    if (norm <= theta3)
+        degree = 3;
+    else if (norm <= theta5)
+        degree = 5;
+    else if (norm <= theta7)
+        degree = 7;
+    else if (norm <= theta9)
+        degree = 9;
+    else
+        for (double x = norm; x > theta13_used && x <= DBL_MAX; x *= 0.5)
+            ++s;
+
+    // X = M / 2^s, its G block further divided by 2^e when its 1-norm
+    // exceeds 1 (norm = f 2^e, f in [1/2, 1)), so that no intermediate
+    // overflows for a B near the top of the range; Bd is multiplied back by
+    // 2^e. Both are exact away from underflow, so e changes no bit there.
+    const double down = std::ldexp(1.0, -s);
+    for (std::size_t k = 0; k < nN; ++k)
+        w.X[k] = w.X[k] * down;
+    int e = 0;
+    const double g_norm = norm1(w.X + nn, n, m);
+    if (g_norm > 1.0 && g_norm <= DBL_MAX) {
+        std::frexp(g_norm, &e);
+        const double shrink = std::ldexp(1.0, -e);
+        for (std::size_t k = nn; k < nN; ++k)
+            w.X[k] = w.X[k] * shrink;
+    }
+
+    polynomials(w, degree, n, N);
+
+    // r_d(X) = q_d(X)^-1 p_d(X). In blocks, with V = [V1 V2; 0 b0 I] and
+    // U = [U1 U2; 0 0]: q_d(X) [F G; 0 I] = p_d(X) gives
+    //   (V1 - U1) [F G] = [V1 + U1, (V2 + U2) - (V2 - U2)] = [V1 + U1, 2 U2],
+    // so V2 is never formed.
+    for (std::size_t k = 0; k < nn; ++k) {
+        w.R[k] = w.V[k] + w.U[k];
+        w.V[k] = w.V[k] - w.U[k];
+    }
+    for (std::size_t k = nn; k < nN; ++k)
+        w.R[k] = w.U[k] + w.U[k];
+    solve(w.V, w.R, n, N);
+
+    // s squarings: [F G]^2 = [F F, F G + G], alternating between R and X2.
+    double *from = w.R, *to = w.X2;
+    for (int k = 0; k < s; ++k) {
+        product(to, from, from, 1.0, n, N);
+        std::swap(from, to);
+    }
+
+    for (std::size_t k = 0; k < nn; ++k)
+        Ad[k] = from[k];
+    // 2^e in two exact factors (e may be 1024).
+    const double up1 = std::ldexp(1.0, e / 2), up2 = std::ldexp(1.0, e - e / 2);
+    for (std::size_t k = 0; k < nm; ++k)
+        Bd[k] = e == 0 ? from[nn + k] : from[nn + k] * up1 * up2;
+}
+
+}  // namespace ltisim
