@@ -20,7 +20,7 @@
 // Fixed rules, each written out below: the 1-norm, the degree and s; the
 // polynomial evaluation (Higham's, its sums left to right, highest power
 // first); the solve by LU with partial pivoting; the squarings. No library
-// function enters but fabs, frexp and ldexp, which are exact.
+// function enters but fabs and ldexp, which are exact.
 #include "lagsim/zohpair.h"
 
 #include <cfloat>
@@ -35,28 +35,25 @@
 namespace ltisim {
 namespace {
 
-// The Pade coefficients b_0 .. b_d of each degree, as integers (exact in
-// double): p_d(x) = sum b_j x^j, q_d(x) = p_d(-x).
-constexpr double pade3[] = {120.0, 60.0, 12.0, 1.0};
-constexpr double pade5[] = {30240.0, 15120.0, 3360.0, 420.0, 30.0, 1.0};
-constexpr double pade7[] = {17297280.0, 8648640.0, 1995840.0, 277200.0,
-                            25200.0,    1512.0,    56.0,      1.0};
-constexpr double pade9[] = {17643225600.0, 8821612800.0, 2075673600.0, 302702400.0, 30270240.0,
-                            2162160.0,     110880.0,     3960.0,       90.0,        1.0};
-constexpr double pade13[] = {64764752532480000.0,
-                             32382376266240000.0,
-                             7771770303897600.0,
-                             1187353796428800.0,
-                             129060195264000.0,
-                             10559470521600.0,
-                             670442572800.0,
-                             33522128640.0,
-                             1323241920.0,
-                             40840800.0,
-                             960960.0,
-                             16380.0,
-                             182.0,
-                             1.0};
+// The Pade coefficients of each degree d divided by b_0, so that
+//     p_d(x) = sum_j c_j x^j = 1 + x/2 + ...,   q_d(x) = p_d(-x),
+// with c_j = b_j / b_0 = (2d - j)! d! / ((2d)! j! (d - j)!) rounded to
+// nearest (c_0 = 1 and c_1 = 1/2 are exact). Scaled so, A = 0 gives
+// Ad = I and Bd = B h exactly, and the double integrator its exact pair.
+constexpr double pade3[] = {0x1p+0, 0x1p-1, 0x1.999999999999ap-4, 0x1.1111111111111p-7};
+constexpr double pade5[] = {0x1p+0, 0x1p-1, 0x1.c71c71c71c71cp-4, 0x1.c71c71c71c71cp-7,
+                            0x1.0410410410410p-10, 0x1.1566abc011567p-15};
+constexpr double pade7[] = {0x1p+0, 0x1p-1, 0x1.d89d89d89d89ep-4, 0x1.0690690690690p-6,
+                            0x1.7de952f2466a4p-10, 0x1.6ea28d118b474p-14, 0x1.b287c3a303e2bp-19,
+                            0x1.f09b28ba4d955p-25};
+constexpr double pade9[] = {0x1p+0, 0x1p-1, 0x1.e1e1e1e1e1e1ep-4, 0x1.1919191919192p-6,
+                            0x1.c1c1c1c1c1c1cp-10, 0x1.0101010101010p-13, 0x1.a5c001a5c001ap-18,
+                            0x1.e20001e20001ep-23, 0x1.5e8ba44745d2dp-28, 0x1.f28db670be53bp-35};
+constexpr double pade13[] = {0x1p+0, 0x1p-1, 0x1.eb851eb851eb8p-4, 0x1.2c5f92c5f92c6p-6,
+                             0x1.0531b747fa105p-9, 0x1.55ed4d05c9af0p-13, 0x1.5b5ab7e55f2bap-17,
+                             0x1.15e22cb77f562p-21, 0x1.5f02bf38a0d89p-26, 0x1.5aad6134c4c94p-31,
+                             0x1.05070ff78b221p-36, 0x1.1cc1e2df80824p-42, 0x1.94fcfe65b1145p-49,
+                             0x1.1cd3b01a822a6p-56};
 
 // The largest 1-norm of X for which degree d meets the backward error bound
 // of unit roundoff 2^-53 (Higham 2005, table 2.3).
@@ -71,13 +68,13 @@ constexpr double theta13 = 5.371920351148152e0;
 // cancel when X has eigenvalues far to the left: p13(-x) loses about e^x in
 // relative accuracy, 200 at theta13. The one squaring more brought the
 // largest relative error (1-norm, against 40-digit references) measured on
-// stable matrices near theta13 from 68 eps to 9 eps (eps = 2^-52), and the
-// median from 1.2 eps to 1.3 eps.
+// 300 stable and oscillating matrices with 1-norms from 2 to theta13 from
+// 89 eps to 13 eps (eps = 2^-52); the median went from 1.2 eps to 1.3 eps.
 constexpr double theta13_used = 0.5 * theta13;
 
 // The arrays of one call, n x N blocks unless said.
 struct Work {
-    double *X;   // M / 2^s, its B columns further scaled (see zohpair_1)
+    double *X;   // M / 2^s
     double *X2;  // powers of X
     double *X4;
     double *X6;
@@ -155,10 +152,10 @@ double norm1(const double *P, int n, int cols)
 
 // U (n x N) and V (n x n) of degree d, from the powers of X: with
 // p_d(X) = V + U and q_d(X) = V - U,
-//   d <= 9:  U = X (b_d X^(d-1) + ... + b_3 X^2 + b_1 I),
-//            V = b_(d-1) X^(d-1) + ... + b_2 X^2 + b_0 I;
-//   d = 13:  U = X (X^6 (b13 X^6 + b11 X^4 + b9 X^2) + b7 X^6 + b5 X^4 + b3 X^2 + b1 I),
-//            V = X^6 (b12 X^6 + b10 X^4 + b8 X^2) + b6 X^6 + b4 X^4 + b2 X^2 + b0 I;
+//   d <= 9:  U = X (c_d X^(d-1) + ... + c_3 X^2 + c_1 I),
+//            V = c_(d-1) X^(d-1) + ... + c_2 X^2 + c_0 I;
+//   d = 13:  U = X (X^6 (c13 X^6 + c11 X^4 + c9 X^2) + c7 X^6 + c5 X^4 + c3 X^2 + c1 I),
+//            V = X^6 (c12 X^6 + c10 X^4 + c8 X^2) + c6 X^6 + c4 X^4 + c2 X^2 + c0 I;
 // each sum taken left to right, element by element. V needs the F block
 // alone: the G block of V cancels from the solve (see zohpair_1).
 void polynomials(const Work &w, int degree, int n, int N)
@@ -166,61 +163,61 @@ void polynomials(const Work &w, int degree, int n, int N)
     const std::size_t nn = static_cast<std::size_t>(n) * n;
     const std::size_t nN = static_cast<std::size_t>(n) * N;
     product(w.X2, w.X, w.X, 0.0, n, N);
-    const double *b;
+    const double *c;
     if (degree == 13) {
-        b = pade13;
+        c = pade13;
         product(w.X4, w.X2, w.X2, 0.0, n, N);
         product(w.X6, w.X4, w.X2, 0.0, n, N);
-        scaled(w.W1, b[13], w.X6, nN);
-        add_scaled(w.W1, b[11], w.X4, nN);
-        add_scaled(w.W1, b[9], w.X2, nN);
+        scaled(w.W1, c[13], w.X6, nN);
+        add_scaled(w.W1, c[11], w.X4, nN);
+        add_scaled(w.W1, c[9], w.X2, nN);
         product(w.W, w.X6, w.W1, 0.0, n, N);
-        add_scaled(w.W, b[7], w.X6, nN);
-        add_scaled(w.W, b[5], w.X4, nN);
-        add_scaled(w.W, b[3], w.X2, nN);
-        add_identity(w.W, b[1], n);
-        scaled(w.W1, b[12], w.X6, nn);
-        add_scaled(w.W1, b[10], w.X4, nn);
-        add_scaled(w.W1, b[8], w.X2, nn);
+        add_scaled(w.W, c[7], w.X6, nN);
+        add_scaled(w.W, c[5], w.X4, nN);
+        add_scaled(w.W, c[3], w.X2, nN);
+        add_identity(w.W, c[1], n);
+        scaled(w.W1, c[12], w.X6, nn);
+        add_scaled(w.W1, c[10], w.X4, nn);
+        add_scaled(w.W1, c[8], w.X2, nn);
         product(w.V, w.X6, w.W1, 0.0, n, n);
-        add_scaled(w.V, b[6], w.X6, nn);
-        add_scaled(w.V, b[4], w.X4, nn);
-        add_scaled(w.V, b[2], w.X2, nn);
-        add_identity(w.V, b[0], n);
+        add_scaled(w.V, c[6], w.X6, nn);
+        add_scaled(w.V, c[4], w.X4, nn);
+        add_scaled(w.V, c[2], w.X2, nn);
+        add_identity(w.V, c[0], n);
     } else {
         // The even powers X^2 .. X^(d-1), lowest first.
         const double *powers[4] = {w.X2, w.X4, w.X6, w.X6};
         int count = 1;
-        b = pade3;
+        c = pade3;
         if (degree >= 5) {
-            b = pade5;
+            c = pade5;
             product(w.X4, w.X2, w.X2, 0.0, n, N);
             count = 2;
         }
         if (degree >= 7) {
-            b = pade7;
+            c = pade7;
             product(w.X6, w.X4, w.X2, 0.0, n, N);
             count = 3;
         }
         if (degree == 9) {
             // X^8 = X^4 X^4, in the space of the inner polynomials.
-            b = pade9;
+            c = pade9;
             product(w.W1, w.X4, w.X4, 0.0, n, N);
             powers[3] = w.W1;
             count = 4;
         }
-        // Highest power first: b_(2c+1) X^(2c), then down to b_3 X^2.
-        scaled(w.W, b[2 * count + 1], powers[count - 1], nN);
-        scaled(w.V, b[2 * count], powers[count - 1], nn);
+        // Highest power first: c_(2k+1) X^(2k) for k = count, then down to k = 1.
+        scaled(w.W, c[2 * count + 1], powers[count - 1], nN);
+        scaled(w.V, c[2 * count], powers[count - 1], nn);
         for (int k = count - 2; k >= 0; --k) {
-            add_scaled(w.W, b[2 * k + 3], powers[k], nN);
-            add_scaled(w.V, b[2 * k + 2], powers[k], nn);
+            add_scaled(w.W, c[2 * k + 3], powers[k], nN);
+            add_scaled(w.V, c[2 * k + 2], powers[k], nn);
         }
-        add_identity(w.W, b[1], n);
-        add_identity(w.V, b[0], n);
+        add_identity(w.W, c[1], n);
+        add_identity(w.V, c[0], n);
     }
-    // U = X W, with W = [. .; 0 b1 I].
-    product(w.U, w.X, w.W, b[1], n, N);
+    // U = X W, with W = [. .; 0 c1 I].
+    product(w.U, w.X, w.W, c[1], n, N);
 }
 
 // Solves Q Y = R in place (Q n x n, R n x N, both column-major): Q <- its
@@ -324,25 +321,14 @@ void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, 
         for (double x = norm; x > theta13_used && x <= DBL_MAX; x *= 0.5)
             ++s;
 
-    // X = M / 2^s, its G block further divided by 2^e when its 1-norm
-    // exceeds 1 (norm = f 2^e, f in [1/2, 1)), so that no intermediate
-    // overflows for a B near the top of the range; Bd is multiplied back by
-    // 2^e. Both are exact away from underflow, so e changes no bit there.
+    // X = M / 2^s (exact away from underflow).
     const double down = std::ldexp(1.0, -s);
     for (std::size_t k = 0; k < nN; ++k)
         w.X[k] = w.X[k] * down;
-    int e = 0;
-    const double g_norm = norm1(w.X + nn, n, m);
-    if (g_norm > 1.0 && g_norm <= DBL_MAX) {
-        std::frexp(g_norm, &e);
-        const double shrink = std::ldexp(1.0, -e);
-        for (std::size_t k = nn; k < nN; ++k)
-            w.X[k] = w.X[k] * shrink;
-    }
 
     polynomials(w, degree, n, N);
 
-    // r_d(X) = q_d(X)^-1 p_d(X). In blocks, with V = [V1 V2; 0 b0 I] and
+    // r_d(X) = q_d(X)^-1 p_d(X). In blocks, with V = [V1 V2; 0 I] and
     // U = [U1 U2; 0 0]: q_d(X) [F G; 0 I] = p_d(X) gives
     //   (V1 - U1) [F G] = [V1 + U1, (V2 + U2) - (V2 - U2)] = [V1 + U1, 2 U2],
     // so V2 is never formed.
@@ -363,10 +349,8 @@ void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, 
 
     for (std::size_t k = 0; k < nn; ++k)
         Ad[k] = from[k];
-    // 2^e in two exact factors (e may be 1024).
-    const double up1 = std::ldexp(1.0, e / 2), up2 = std::ldexp(1.0, e - e / 2);
     for (std::size_t k = 0; k < nm; ++k)
-        Bd[k] = e == 0 ? from[nn + k] : from[nn + k] * up1 * up2;
+        Bd[k] = from[nn + k];
 }
 
 }  // namespace ltisim

@@ -28,14 +28,21 @@ std::size_t zohpair_scratch(int n, int m);
 // nothing and calls no host.
 //
 // The caller checks the preconditions: n >= 0, m >= 0, h positive and
-// finite, A and B finite. Results then overflow only where the pair itself
-// does, or where A h does.
+// finite, A and B finite.
 //
-// Accuracy: a relative error (1-norm) of a few units in the last place when
-// ||A h||_1 is a few units or less; it grows with the number of squarings,
-// about in proportion to ||A h||_1, as for any scaling and squaring method.
-// Ad depends on A and h alone, and Bd is linear in B to the bit: B scaled by
-// a power of two scales Bd by the same power, barring underflow.
+// Method (lagsim/zohpair.cpp): the Pade degree 3, 5, 7, 9 or 13 and the
+// number s of squarings follow from ||A h||_1 by fixed thresholds; every
+// product element is a running sum from +0.0 in ascending inner index; the
+// solve is LU with partial pivoting. Ad depends on A and h alone, and Bd is
+// linear in B to the bit: B times a power of two gives Bd times the same
+// power, barring overflow and underflow. A = 0 gives Ad = I, Bd = B h, and
+// the double integrator [0 1; 0 0], [0; 1] gives [1 h; 0 1], [h^2/2; h],
+// exactly where those are doubles.
+//
+// Accuracy: against 40-digit references, a relative error (1-norm) of at
+// most a few units of 2^-52 when ||A h||_1 is below 2, at most 13 up to
+// ||A h||_1 = 5.4; it grows with the squarings, to some 60 units at
+// ||A h||_1 = 50, as for any scaling and squaring method.
 void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, int m, double h,
                double *scratch);
 
