@@ -12,9 +12,10 @@
 #   INDEX NEWS       package/INDEX, package/NEWS
 #   COPYING          the repository's COPYING
 #   post_install.m   moves each plug-in's help file beside it
-#   inst/            the help files lagsim/lagsim.m and odesim/odesim.m, and
-#                    the Octave functions of inst/ with their helpers in
-#                    inst/private/
+#   inst/            the plug-ins' help files (<name>.m in the folder of the
+#                    CMakeLists.txt that adds the plug-in: lagsim/lagsim.m,
+#                    odesim/odesim.m, lagsim/__zohpair__.m), and the Octave
+#                    functions of inst/ with their helpers in inst/private/
 #   src/             package/src/Makefile, sources.mk (below), and the
 #                    plug-ins' sources at their paths in this tree, with
 #                    every header of their folders, common/ and
@@ -22,15 +23,17 @@
 #
 # The plug-ins' sources and definitions are asked of CMake itself: a
 # configure of this tree in <folder>/package/query with a query of CMake's
-# file API, whose answer lists what the targets lagsim_mex and odesim_mex
-# compile. Kernel files (<prefix>_<instruction set>.cpp, cmake/simd.cmake)
+# file API, whose answer lists what the targets <plug-in>_mex (lagsim_mex,
+# odesim_mex, __zohpair___mex) compile. Kernel files (<prefix>_<instruction set>.cpp, cmake/simd.cmake)
 # are listed by prefix, and every instruction set's file is packaged, so
 # that src/Makefile compiles those of the machine that installs. Needs
 # CMake and what a configure with the Octave plug-ins needs (a C++ compiler
 # and mkoctfile); no earlier build.
 cmake_minimum_required(VERSION 3.21)
 
-set(plugins lagsim odesim)
+# The plug-ins; __zohpair__ is internal (zohpair.m calls it), so INDEX does
+# not list it, as it lists no function named __<name>__.
+set(plugins lagsim odesim __zohpair__)
 
 get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT BUILD_DIR)
@@ -100,6 +103,7 @@ foreach(plugin IN LISTS plugins)
     message(FATAL_ERROR "package: the configure in ${query_dir} has no target ${plugin}_mex")
   endif()
   file(READ ${api}/reply/${target_file_${plugin}_mex} target)
+  string(JSON folder_${plugin} GET "${target}" paths source)
 
   set(sources "")
   set(kernels "")
@@ -190,10 +194,11 @@ list(SORT src_files)
 set(functions ${plugins})
 set(inst_files "")
 foreach(plugin IN LISTS plugins)
-  if(NOT EXISTS ${source_dir}/${plugin}/${plugin}.m)
-    message(FATAL_ERROR "package: ${plugin}/${plugin}.m, the help file of ${plugin}, is missing")
+  set(help ${folder_${plugin}}/${plugin}.m)
+  if(NOT EXISTS ${source_dir}/${help})
+    message(FATAL_ERROR "package: ${help}, the help file of ${plugin}, is missing")
   endif()
-  list(APPEND inst_files ${plugin}/${plugin}.m)
+  list(APPEND inst_files ${help})
 endforeach()
 file(GLOB octave_functions RELATIVE ${source_dir} ${source_dir}/inst/*.m)
 foreach(file IN LISTS octave_functions)
@@ -204,7 +209,8 @@ endforeach()
 # Their private helpers, in inst/private/ (pkg copies inst/ whole).
 file(GLOB private_files RELATIVE ${source_dir} ${source_dir}/inst/private/*.m)
 
-# INDEX lists each function once, and nothing else.
+# INDEX lists each function once, and nothing else; internal functions
+# (__<name>__) are not listed.
 file(STRINGS ${source_dir}/package/INDEX index_lines)
 set(indexed "")
 foreach(line IN LISTS index_lines)
@@ -214,6 +220,7 @@ foreach(line IN LISTS index_lines)
   endif()
 endforeach()
 set(unindexed ${functions})
+list(FILTER unindexed EXCLUDE REGEX "^__.*__$")
 list(REMOVE_ITEM unindexed ${indexed})
 set(unknown ${indexed})
 list(REMOVE_ITEM unknown ${functions})

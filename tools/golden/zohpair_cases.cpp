@@ -40,8 +40,10 @@ double norm1(const Vec &A, int n)
 
 void zohpair(Report &r, Random &rng)
 {
-    // The help file's first-order lag.
+    // The help file's first-order lag, and a system of two states and two
+    // inputs at ||A h||_1 = 2.5 (degree 13), both pinned in zohpair.m too.
     pair(r, "lag", {-0.5}, {0.5}, 1, 1, 0.03125);
+    pair(r, "two-states", {-1.0, 1.5, 0.5, -0.25}, {1.0, -2.0, 0.0, 0.75}, 2, 2, 1.0);
 
     // Random A, with h such that ||A h||_1 is near the target: degrees 3, 5,
     // 7, 9 and 13, then 1, 3 and 5 squarings.
