@@ -166,10 +166,10 @@ endfunction
 %!test
 %! bits = @(x) reshape (cellstr (num2hex (x(:))), 1, []);
 %! [Ad, Bd] = zohpair (-0.5, 0.5, 0.03125);
-%! assert (bits ([Ad, Bd]), {"3fef80feabfeefa4", "3f8fc055004416db"});
+%! assert (bits ([Ad, Bd]), {"3fef80feabfeefa5", "3f8fc055004416db"});
 %! [Ad, Bd] = zohpair ([-1 0.5; 1.5 -0.25], [1 0; -2 0.75], 1);
-%! assert (bits ([Ad, Bd]), {"3fe1eb48b3d92d70", "3fedae04f257bfdb", "3fd3c958a18fd53c", ...
-%!                          "3ff06125968286ae", "3fd674cd42e4a273", "bff6a3a94c445694", ...
+%! assert (bits ([Ad, Bd]), {"3fe1eb48b3d92d70", "3fedae04f257bfdc", "3fd3c958a18fd53d", ...
+%!                          "3ff06125968286af", "3fd674cd42e4a273", "bff6a3a94c445694", ...
 %!                          "3fc11de4003b0807", "3fe765f4794963f1"});
 %! B = [0.1 -3.7; 1e-3 2/3];
 %! for h = [2^-10, 0.375, 8, 1e3]

@@ -2,7 +2,9 @@
 // The zero-order-hold pair by scaling and squaring (Higham, "The scaling and
 // squaring method for the matrix exponential revisited", SIMAX 26, 2005):
 // the diagonal Pade approximant r_d(X) = q_d(X)^-1 p_d(X) of degree
-// d = 3, 5, 7, 9 or 13 at X = M / 2^s, squared s times.
+// d = 3, 5, 7, 9 or 13 at X = M / 2^s, squared s times. It is solved for as
+// I + q_d(X)^-1 (2 U), U the odd part of p_d(X), which keeps Ad accurate to
+// the last bit near I (small steps) and needs no even part in the B columns.
 //
 // The block structure of M = [A B; 0 0] h (N = n + m rows) is kept
 // throughout: every power M^k, k >= 1, has zero bottom rows, and every
@@ -14,8 +16,8 @@
 // +0.0, the terms of F1 and the second factor in ascending inner index, then
 // c2 times the element of G1. The terms left out multiply exact zeros of the
 // bottom rows, and adding +-0.0 to a running sum from +0.0 (never -0.0)
-// changes no bit: the result is that of the full product, in a quarter of
-// the work for small m.
+// changes no bit: the result is that of the full product, for n^2 N
+// multiplications instead of N^3.
 //
 // Fixed rules, each written out below: the 1-norm, the degree and s; the
 // polynomial evaluation (Higham's, its sums left to right, highest power
@@ -69,7 +71,7 @@ constexpr double theta13 = 5.371920351148152e0;
 // relative accuracy, 200 at theta13. The one squaring more brought the
 // largest relative error (1-norm, against 40-digit references) measured on
 // 300 stable and oscillating matrices with 1-norms from 2 to theta13 from
-// 89 eps to 13 eps (eps = 2^-52); the median went from 1.2 eps to 1.3 eps.
+// 107 eps to 11 eps (eps = 2^-52); the median went from 1.4 eps to 1.3 eps.
 constexpr double theta13_used = 0.5 * theta13;
 
 // The arrays of one call, n x N blocks unless said.
@@ -82,7 +84,7 @@ struct Work {
     double *W;   // U = X W
     double *U;
     double *V;   // n x n: V, then q_d(X) = V - U, factored
-    double *R;   // p_d(X) = V + U, then r_d(X), then its squares
+    double *R;   // 2 U, then r_d(X) - I, r_d(X), its squares
 };
 
 void place(Layout &l, Work &w, long long nn, long long nN)
@@ -157,7 +159,7 @@ double norm1(const double *P, int n, int cols)
 //   d = 13:  U = X (X^6 (c13 X^6 + c11 X^4 + c9 X^2) + c7 X^6 + c5 X^4 + c3 X^2 + c1 I),
 //            V = X^6 (c12 X^6 + c10 X^4 + c8 X^2) + c6 X^6 + c4 X^4 + c2 X^2 + c0 I;
 // each sum taken left to right, element by element. V needs the F block
-// alone: the G block of V cancels from the solve (see zohpair_1).
+// alone: only 2 U and q_d(X) enter the solve (see zohpair_1).
 void polynomials(const Work &w, int degree, int n, int N)
 {
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -328,17 +330,23 @@ void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, 
 
     polynomials(w, degree, n, N);
 
-    // r_d(X) = q_d(X)^-1 p_d(X). In blocks, with V = [V1 V2; 0 I] and
-    // U = [U1 U2; 0 0]: q_d(X) [F G; 0 I] = p_d(X) gives
-    //   (V1 - U1) [F G] = [V1 + U1, (V2 + U2) - (V2 - U2)] = [V1 + U1, 2 U2],
-    // so V2 is never formed.
-    for (std::size_t k = 0; k < nn; ++k) {
-        w.R[k] = w.V[k] + w.U[k];
+    // r_d(X) = q_d(X)^-1 p_d(X) = I + q_d(X)^-1 (2 U), as p_d = q_d + 2 U.
+    // Solving for r_d(X) - I keeps the rounding of the solve relative to
+    // the distance from I, so that Ad near I (a small step) is accurate in
+    // its every bit; I is added only after the solve. In blocks, with
+    // q_d(X) = [Q1 Q2; 0 I] and U = [U1 U2; 0 0], the top rows of
+    // q_d(X)^-1 (2 U) are Q1^-1 [2 U1, 2 U2]: the G block of V (in Q2) is
+    // never needed.
+    for (std::size_t k = 0; k < nn; ++k)
         w.V[k] = w.V[k] - w.U[k];
-    }
-    for (std::size_t k = nn; k < nN; ++k)
+    for (std::size_t k = 0; k < nN; ++k)
         w.R[k] = w.U[k] + w.U[k];
     solve(w.V, w.R, n, N);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            double &f = w.R[static_cast<std::size_t>(j) * n + i];
+            f = f + (i == j ? 1.0 : 0.0);  // (-0.0 becomes +0.0, as in I + Y)
+        }
 
     // s squarings: [F G]^2 = [F F, F G + G], alternating between R and X2.
     double *from = w.R, *to = w.X2;

@@ -39,10 +39,11 @@ std::size_t zohpair_scratch(int n, int m);
 // the double integrator [0 1; 0 0], [0; 1] gives [1 h; 0 1], [h^2/2; h],
 // exactly where those are doubles.
 //
-// Accuracy: against 40-digit references, a relative error (1-norm) of at
-// most a few units of 2^-52 when ||A h||_1 is below 2, at most 13 up to
-// ||A h||_1 = 5.4; it grows with the squarings, to some 60 units at
-// ||A h||_1 = 50, as for any scaling and squaring method.
+// Accuracy, measured against 40-digit references on random matrices (n up
+// to 10, m up to 3), as the relative error in the 1-norm of each of Ad and
+// Bd, in units of 2^-52: at most 0.6 (Ad) and 1.5 (Bd) for ||A h||_1 below
+// 0.3, 1.7 up to 2, 12 up to 5.4; it grows with the squarings, to about 100
+// at ||A h||_1 = 50, as for any scaling and squaring method.
 void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, int m, double h,
                double *scratch);
 
