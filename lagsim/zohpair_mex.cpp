@@ -49,32 +49,35 @@ void zohpair_gateway(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
                         h_cols);
         return;
     }
-    const std::size_t doubles = ltisim::zohpair_scratch(n, m);
-    if (doubles > SIZE_MAX / sizeof(double)) {
+    // The scratch, and room for Bd when it is not an output.
+    const std::size_t work = ltisim::zohpair_scratch(n, m);
+    const std::size_t spare = nlhs > 1 ? 0 : static_cast<std::size_t>(n) * static_cast<std::size_t>(m);
+    if (work > SIZE_MAX / sizeof(double) - spare) {
         hostcheck::fail(c, "memory", "the scratch of %d states and %d inputs does not fit in memory",
                         n, m);
         return;
     }
-    double *scratch =
-        static_cast<double *>(hostcheck::take(c, doubles * sizeof(double), "the scratch"));
+    double *scratch = static_cast<double *>(
+        hostcheck::take(c, (work + spare) * sizeof(double), "the scratch"));
     if (scratch == nullptr)
         return;
     mxArray *Ad = hostcheck::create_unfilled(c, static_cast<std::size_t>(n),
                                              static_cast<std::size_t>(n), "Ad");
     if (Ad == nullptr)
         return;
-    mxArray *Bd = hostcheck::create_unfilled(c, static_cast<std::size_t>(n),
-                                             static_cast<std::size_t>(m), "Bd");
-    if (Bd == nullptr)
-        return;
-    ltisim::zohpair_1(mxGetPr(Ad), mxGetPr(Bd), mxGetPr(prhs[0]), mxGetPr(prhs[1]), n, m,
-                      *mxGetPr(prhs[2]), scratch);
+    mxArray *Bd = nullptr;
+    if (nlhs > 1) {
+        Bd = hostcheck::create_unfilled(c, static_cast<std::size_t>(n),
+                                        static_cast<std::size_t>(m), "Bd");
+        if (Bd == nullptr)
+            return;
+    }
+    ltisim::zohpair_1(mxGetPr(Ad), Bd != nullptr ? mxGetPr(Bd) : scratch + work,
+                      mxGetPr(prhs[0]), mxGetPr(prhs[1]), n, m, *mxGetPr(prhs[2]), scratch);
     mxFree(scratch);
     plhs[0] = Ad;
-    if (nlhs > 1)
+    if (Bd != nullptr)
         plhs[1] = Bd;
-    else
-        mxDestroyArray(Bd);
 }
 
 }  // namespace
