@@ -33,8 +33,8 @@
 ## order without fused multiply-adds. So the pair is the same to the last
 ## bit on every machine, operating system and Octave version, and with it
 ## every result of lagsim. Its relative error is a few units in the last
-## place when the 1-norm of @var{A} @var{h} is below 5, and grows with the
-## squarings beyond. With @var{A} = 0 the pair is exactly (I, @var{B}
+## place (at most about a dozen) while the 1-norm of @var{A} @var{h} stays
+## below 5, and grows with the squarings beyond. With @var{A} = 0 the pair is exactly (I, @var{B}
 ## @var{h}); @var{Ad} does not depend on @var{B}.
 ##
 ## @var{A} is a real n-by-n matrix (n may be 0), @var{B} a real matrix
