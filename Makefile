@@ -134,11 +134,11 @@ portability-run:
 	  fi; \
 	done; exit $$failed
 
-# The demo needs the two plug-ins only; its pictures go to build/examples.
+# The demo needs the plug-ins only; its pictures go to build/examples.
 demo:
 	scripts/install-deps demo
 	$(CMAKE) --preset default >/dev/null
-	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex
+	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex __zohpair___mex
 	$(OCTAVE) --eval "addpath('$(abspath $(BUILD))/mex'); run('examples/ltisim_demo.m')"
 
 clean:

@@ -7,7 +7,8 @@
 # builds the module <name> from SOURCES, by default the sources that
 # cmake/plugin_sources.cmake lists for it (its own, its kernels once per
 # instruction set, the gateway's), against the host's own mex.h, into the
-# host's plug-in folder with the help file, if any, beside it:
+# host's plug-in folder with the help file (HELP, by default the one the
+# list names), if any, beside it:
 #   octave  target <name>_mex,    build/mex/<name>.mex
 #   matlab  target <name>_matlab, build/matlab/<name>.<mexext>
 # (or into DIR).
@@ -72,6 +73,9 @@ function(ltisim_add_plugin name)
     set(dir ${arg_DIR})
   endif()
 
+  if(NOT arg_HELP AND ${name}_PLUGIN_HELP)
+    set(arg_HELP ${PROJECT_SOURCE_DIR}/${${name}_PLUGIN_HELP})
+  endif()
   if(NOT arg_SOURCES)
     list(TRANSFORM ${name}_PLUGIN_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE arg_SOURCES)
     foreach(kernels IN LISTS ${name}_PLUGIN_KERNELS)

@@ -15,8 +15,8 @@
 ## @var{Bd} = integral of expm (@var{A} s) @var{B} for s from 0 to @var{h}
 ## @end example
 ##
-## Both come from one matrix exponential of the augmented matrix, so that
-## @var{A} need not be invertible (integrators are fine):
+## Both are the top rows of one matrix exponential of the augmented
+## matrix, so that @var{A} need not be invertible (integrators are fine):
 ##
 ## @example
 ## @group
@@ -25,6 +25,17 @@
 ## @var{Bd} = E(1:n, n+1:end);
 ## @end group
 ## @end example
+##
+## zohpair computes that exponential itself, in compiled code, by scaling
+## and squaring with a Pad@'e approximant in a fixed order of operations:
+## the degree and the number of squarings follow from the 1-norm of
+## @var{A} @var{h} by fixed rules, and every sum is taken in one fixed
+## order without fused multiply-adds. So the pair is the same to the last
+## bit on every machine, operating system and Octave version, and with it
+## every result of lagsim. Its relative error is a few units in the last
+## place (at most about a dozen) while the 1-norm of @var{A} @var{h} stays
+## below 5, and grows with the squarings beyond. With @var{A} = 0 the pair is exactly (I, @var{B}
+## @var{h}); @var{Ad} does not depend on @var{B}.
 ##
 ## @var{A} is a real n-by-n matrix (n may be 0), @var{B} a real matrix
 ## with n rows and one column per input, and @var{h} a positive finite
@@ -82,11 +93,7 @@ function [Ad, Bd] = zohpair (A, B, h)
   if (row)
     B = B.';
   endif
-  n = rows (A);
-  m = columns (B);
-  E = expm ([full(double (A)), full(double (B)); zeros(m, n + m)] * double (h));
-  Ad = E(1:n, 1:n);
-  Bd = E(1:n, n+1:end);
+  [Ad, Bd] = __zohpair__ (full (double (A)), full (double (B)), double (h));
   if (row)
     Bd = Bd.';
   endif
@@ -95,8 +102,7 @@ endfunction
 
 
 ## n = 1: the closed form e^(a h) and (e^(a h) - 1) / a * b to a relative
-## 1e-14 (expm is a few ulps off), and the integrator a = 0, whose pair is
-## 1 and b h.
+## 1e-14, and the integrator a = 0, whose pair is 1 and b h.
 %!test
 %! cases = [ -0.7,   2.0,  0.3
 %!           -50,   -1.5,  0.01
@@ -151,6 +157,27 @@ endfunction
 %! [Ad, Bd] = zohpair (A, B, h);
 %! assert (Ad, sysd.a, 1e-13);
 %! assert (Bd, sysd.b, 1e-13);
+
+## The same bits everywhere: the help's first-order lag and a two-state,
+## two-input system (||A h||_1 = 2.5, the degree-13 approximant) give the
+## pairs of the golden results (tools/golden/golden.txt, written as their
+## IEEE bit patterns). Integrators have exact pairs: A = 0 gives (I, B h),
+## the double integrator ([1 h; 0 1], [h^2/2; h]).
+%!test
+%! bits = @(x) reshape (cellstr (num2hex (x(:))), 1, []);
+%! [Ad, Bd] = zohpair (-0.5, 0.5, 0.03125);
+%! assert (bits ([Ad, Bd]), {"3fef80feabfeefa5", "3f8fc055004416db"});
+%! [Ad, Bd] = zohpair ([-1 0.5; 1.5 -0.25], [1 0; -2 0.75], 1);
+%! assert (bits ([Ad, Bd]), {"3fe1eb48b3d92d70", "3fedae04f257bfdc", "3fd3c958a18fd53d", ...
+%!                          "3ff06125968286af", "3fd674cd42e4a273", "bff6a3a94c445694", ...
+%!                          "3fc11de4003b0807", "3fe765f4794963f1"});
+%! B = [0.1 -3.7; 1e-3 2/3];
+%! for h = [2^-10, 0.375, 8, 1e3]
+%!   [Ad, Bd] = zohpair (zeros (2), B, h);
+%!   assert ({Ad, Bd}, {eye(2), B * h});
+%!   [Ad, Bd] = zohpair ([0 1; 0 0], [0; 1], h);
+%!   assert ({Ad, Bd}, {[1 h; 0 1], [h^2/2; h]});
+%! endfor
 
 ## No states: empty pair of the right shape.
 %!test

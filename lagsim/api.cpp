@@ -2,9 +2,11 @@
 // lagsim's C++ API (ltisim/lagsim.h): the checked call on views, with a host
 // of the API's own.
 #include "ltisim/lagsim.h"
+#include "ltisim/zohpair.h"
 
 #include "common/std_host.h"
 #include "lagsim/call.h"
+#include "lagsim/zohpair_call.h"
 
 namespace ltisim {
 namespace {
@@ -68,6 +70,18 @@ std::vector<Warning> lagsim_recurrence(std::span<double> X, MatrixView A1, Matri
     StdHost host(options, "lagsim");
     host.into(0, X);
     return recurrence(host, A1, B1, A2, B2, u, x0);
+}
+
+ZohPair zohpair(MatrixView A, MatrixView B, double h)
+{
+    ZohPair p;
+    const Options none;
+    StdHost host(none, "zohpair");
+    host.owned(0, &p.Ad);
+    host.owned(1, &p.Bd);
+    const Argument args[3] = {argument(A), argument(B), argument(h)};
+    lag::zohpair_call(2, 3, args, host);
+    return p;
 }
 
 }  // namespace ltisim

@@ -12,9 +12,9 @@
 #   INDEX NEWS       package/INDEX, package/NEWS
 #   COPYING          the repository's COPYING
 #   post_install.m   moves each plug-in's help file beside it
-#   inst/            the help files lagsim/lagsim.m and odesim/odesim.m, and
-#                    the Octave functions of inst/ with their helpers in
-#                    inst/private/
+#   inst/            the plug-ins' help files (lagsim/lagsim.m,
+#                    odesim/odesim.m, lagsim/__zohpair__.m) and the Octave
+#                    functions of inst/ with their helpers in inst/private/
 #   src/             package/src/Makefile, sources.mk (below), and the
 #                    plug-ins' sources at their paths in this tree, with
 #                    every header of their folders, common/, host/, the
@@ -118,10 +118,11 @@ list(SORT src_files)
 set(functions ${plugins})
 set(inst_files "")
 foreach(plugin IN LISTS plugins)
-  if(NOT EXISTS ${source_dir}/${plugin}/${plugin}.m)
-    message(FATAL_ERROR "package: ${plugin}/${plugin}.m, the help file of ${plugin}, is missing")
+  set(help ${${plugin}_PLUGIN_HELP})
+  if(NOT help OR NOT EXISTS ${source_dir}/${help})
+    message(FATAL_ERROR "package: ${help}, the help file of ${plugin}, is missing")
   endif()
-  list(APPEND inst_files ${plugin}/${plugin}.m)
+  list(APPEND inst_files ${help})
 endforeach()
 file(GLOB octave_functions RELATIVE ${source_dir} ${source_dir}/inst/*.m)
 foreach(file IN LISTS octave_functions)
@@ -141,7 +142,9 @@ foreach(line IN LISTS index_lines)
     list(APPEND indexed ${names})
   endif()
 endforeach()
+# Internal functions (__<name>__) are not listed.
 set(unindexed ${functions})
+list(FILTER unindexed EXCLUDE REGEX "^__.*__$")
 list(REMOVE_ITEM unindexed ${indexed})
 set(unknown ${indexed})
 list(REMOVE_ITEM unknown ${functions})

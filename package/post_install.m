@@ -3,9 +3,9 @@
 
 ## post_install (desc): run by `pkg install` once the package is in place.
 ##
-## pkg puts the help files lagsim.m and odesim.m (from inst/) in the package
-## folder DESC.dir, and the plug-ins lagsim.mex and odesim.mex (built in src/)
-## in an architecture folder that `pkg load` puts first on the path. Apart,
+## pkg puts the plug-ins' help files (lagsim.m, odesim.m, __zohpair__.m, from
+## inst/) in the package folder DESC.dir, and the plug-ins (lagsim.mex,
+## odesim.mex, __zohpair__.mex, built in src/) in an architecture folder that `pkg load` puts first on the path. Apart,
 ## neither works: `lagsim (...)` runs the plug-in but `help lagsim` says it
 ## is not documented, and with the help file's folder first on the path the
 ## comment-only file shadows the plug-in. In one folder the plug-in runs and

@@ -12,7 +12,8 @@
 2. In octave-cli, with the package prefix and both package lists pointed
    into <work> (the user's own packages are never read or written):
    `pkg install -local` compiles the plug-ins.
-3. In a new octave-cli, `pkg load ltisim`: each plug-in is the function
+3. In a new octave-cli, `pkg load ltisim`: each plug-in (lagsim, odesim
+   and the internal __zohpair__ that zohpair calls) is the function
    called, with its help file in its folder; lagsim, odesim, zohpair and
    lagstep give known values, and a refusal of zohpair its message (written
    by the helpers in inst/private); `help` prints each plug-in's first help
@@ -118,7 +119,7 @@ def check_tarball(tarball, tree, version):
         read = lambda name: archive.extractfile(members[name]).read()
         needed = ["DESCRIPTION", "INDEX", "NEWS", "COPYING", "post_install.m", "src/Makefile",
                   "src/sources.mk", "src/host/exports.map", "inst/lagsim.m", "inst/odesim.m",
-                  "inst/zohpair.m", "inst/lagstep.m"]
+                  "inst/__zohpair__.m", "inst/zohpair.m", "inst/lagstep.m"]
         needed += [f"inst/private/{p.name}" for p in sorted((tree / "inst" / "private").glob("*.m"))]
         missing = [name for name in needed if "ltisim/" + name not in members]
         if missing:
@@ -132,7 +133,7 @@ def check_tarball(tarball, tree, version):
         if f"ltisim {version}" not in read("ltisim/NEWS").decode():
             raise Failure(f"{tarball}: NEWS has no entry for ltisim {version}")
         copies = {"inst/lagsim.m": "lagsim/lagsim.m", "inst/odesim.m": "odesim/odesim.m",
-                  "COPYING": "COPYING"}
+                  "inst/__zohpair__.m": "lagsim/__zohpair__.m", "COPYING": "COPYING"}
         copies.update({name: name for name in needed
                        if name.startswith(("inst/zohpair", "inst/lagstep", "inst/private/"))})
         for packaged, original in copies.items():
@@ -232,7 +233,7 @@ def main():
 
     # 3. A new session: load, call, help, test, demo.
     use = preamble + "pkg load ltisim\n" + f"prefix = {octave_string(prefix)};\n" + r"""
-for name = {"lagsim", "odesim"}
+for name = {"lagsim", "odesim", "__zohpair__"}
   name = name{1};
   plugin = which (name);
   [folder, ~, ext] = fileparts (plugin);
@@ -252,7 +253,7 @@ endfor
         f"       'help {name} lacks its first line:\\n%s', text);\n"
         for name, line in [("lagsim", first_help_line(tree / "lagsim" / "lagsim.m")),
                            ("odesim", first_help_line(tree / "odesim" / "odesim.m"))]) + r"""
-for name = {"lagsim", "odesim", "zohpair", "lagstep"}
+for name = {"lagsim", "odesim", "__zohpair__", "zohpair", "lagstep"}
   [passed, total] = test (name{1}, "quiet", stdout);
   printf ("package_test: test %s: %d of %d\n", name{1}, passed, total);
   check (total > 0 && passed == total, "test %s passes %d of %d", name{1}, passed, total);
@@ -269,7 +270,7 @@ text = evalc ("lookfor delay");
 check (! isempty (regexp (text, '(^|\n)lagsim ')), "lookfor delay does not list lagsim:\n%s", text);
 text = evalc ("news ltisim");
 check (! isempty (strfind (text, "ltisim VERSION")), "news ltisim:\n%s", text);
-printf ("package_test: plug-in %s\n", which ("lagsim"), which ("odesim"));
+printf ("package_test: plug-in %s\n", which ("lagsim"), which ("odesim"), which ("__zohpair__"));
 printf ("package_test: all checks passed\n");
 exit (0);
 """.replace("VERSION", version)
@@ -289,7 +290,7 @@ exit (0);
     # The plug-ins pkg built hold no fused multiply-add, as the CMake build's.
     plugins = re.findall(r"^package_test: plug-in (.+)$", output, re.MULTILINE)
     objdump = shutil.which("objdump")
-    if len(plugins) != 2 or not objdump:
+    if len(plugins) != 3 or not objdump:
         raise Failure(f"plug-ins {plugins}, objdump {objdump}")
     status, output = step("no fused multiply-add",
                           ["cmake", f"-DOBJDUMP={objdump}", "-DFILES=" + ";".join(plugins), "-P",
@@ -305,7 +306,8 @@ check (exist ("lagsim") == 3 && exist ("zohpair") == 2 && exist ("lagstep") == 2
        "ltisim loads no more");
 pkg ("uninstall", "-local", "ltisim");
 check (isempty (pkg ("list")), "pkg list after uninstall");
-check (! exist ("lagsim") && ! exist ("odesim") && ! exist ("zohpair") && ! exist ("lagstep"),
+check (! exist ("lagsim") && ! exist ("odesim") && ! exist ("__zohpair__") && ! exist ("zohpair")
+       && ! exist ("lagstep"),
        "a function of ltisim is still found after pkg uninstall");
 printf ("package_test: uninstalled\n");
 exit (0);

@@ -198,6 +198,7 @@ int main(int argc, char **argv)
     golden::lagsim_kernel_cases(report);
     golden::lagsim_cases(report);
     golden::odesim_cases(report);
+    golden::zohpair_cases(report);  // new groups go last: the lines before stay put
     if (argc < 2) {
         // The same bytes on every platform: no CR before each newline.
 #if defined(_WIN32)
