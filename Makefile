@@ -9,7 +9,7 @@
 #   make test     C++ and Octave tests, then the C++ tests again with the
 #                 core built at -O0, at -O3 -march=native and with address
 #                 and undefined-behaviour sanitizers, and under valgrind; the
-#                 golden results (tools/golden) in each of those builds and on
+#                 golden results (tests/golden) in each of those builds and on
 #                 aarch64 under qemu; the Octave tests with sanitized plug-ins;
 #                 last line: "N passed, N failed"
 #   make test-octave-sanitize  the Octave tests inside octave-cli with the
@@ -104,8 +104,8 @@ package:
 	scripts/install-deps package
 	@$(CMAKE) -DBUILD_DIR=$(abspath $(BUILD)) -P package/assemble.cmake
 
-# Portability: the golden-result program (tools/golden) built by other
-# compilers, flag sets and architectures must print tools/golden/golden.txt
+# Portability: the golden-result program (tests/golden) built by other
+# compilers, flag sets and architectures must print tests/golden/golden.txt
 # byte for byte. One configure preset per build (CMakePresets.json), into
 # build/portability-<name> with the cores and that program only; cross builds
 # run it under qemu-aarch64 or wine64. One verdict line per build; the status
@@ -127,9 +127,9 @@ portability-run:
 	  if ! { $(CMAKE) --preset $$name && $(CMAKE) --build --preset $$name -j $(JOBS); } >$$log 2>&1; then \
 	    failed=1; printf 'portability: %-12s BUILD FAILED (%s)\n' $$name $$log; \
 	  elif ctest --preset $$name --output-on-failure >>$$log 2>&1; then \
-	    printf 'portability: %-12s identical to tools/golden/golden.txt\n' $$name; \
+	    printf 'portability: %-12s identical to tests/golden/golden.txt\n' $$name; \
 	  else \
-	    failed=1; printf 'portability: %-12s DIFFERENT from tools/golden/golden.txt (%s)\n' $$name $$log; \
+	    failed=1; printf 'portability: %-12s DIFFERENT from tests/golden/golden.txt (%s)\n' $$name $$log; \
 	    grep -A2 '^ltisim_golden: first difference' $$log || tail -n 5 $$log; \
 	  fi; \
 	done; exit $$failed

@@ -160,7 +160,7 @@ endfunction
 
 ## The same bits everywhere: the help's first-order lag and a two-state,
 ## two-input system (||A h||_1 = 2.5, the degree-13 approximant) give the
-## pairs of the golden results (tools/golden/golden.txt, written as their
+## pairs of the golden results (tests/golden/golden.txt, written as their
 ## IEEE bit patterns). Integrators have exact pairs: A = 0 gives (I, B h),
 ## the double integrator ([1 h; 0 1], [h^2/2; h]).
 %!test

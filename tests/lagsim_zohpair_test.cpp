@@ -3,7 +3,7 @@
 // integrators, closed forms of scalar systems, random systems against a
 // long double Taylor series, the B columns' linearity, many squarings, and
 // what the routine reads and writes. Its bits are pinned by the golden
-// results (tools/golden/zohpair_cases.cpp).
+// results (tests/golden/zohpair_cases.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>

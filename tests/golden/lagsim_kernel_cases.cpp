@@ -7,7 +7,7 @@
 
 #include "host/standalone.h"
 #include "ltisim/lagsim_routines.h"
-#include "tools/golden/golden.h"
+#include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
 

@@ -8,7 +8,7 @@
 #include "odesim/entry.h"
 #include "host/standalone.h"
 #include "ltisim/odesim_routines.h"
-#include "tools/golden/golden.h"
+#include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
 

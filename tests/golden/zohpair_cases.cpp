@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ltisim/lagsim_routines.h"
-#include "tools/golden/golden.h"
+#include "tests/golden/golden.h"
 
 namespace golden {
 namespace {

@@ -14,7 +14,7 @@
 #include "common/simd/isa.h"
 #include "lagsim/kernels.h"
 #include "lagsim/rk4_close.h"
-#include "tools/golden/golden.h"
+#include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
 

@@ -4,7 +4,7 @@
 //     ltisim_golden                 print every line
 //     ltisim_golden <golden file>   compare; report the first differing line
 #include "common/simd/isa.h"
-#include "tools/golden/golden.h"
+#include "tests/golden/golden.h"
 
 #include <cstdio>
 #include <cstdlib>
