@@ -5,6 +5,7 @@
 // says what was expected and what was given:
 //     const checks::Context c{"lagsim"};
 //     checks::readable(c, args[0], 1, "A");   // or throws lagsim:class, ...
+//     checks::fail(c, "size", checks::Message("argument %d (%s) ...", 1, "A"));
 // Kinds:
 //   outputs     more outputs requested than the call gives
 //   arguments   an argument count the module does not take
@@ -30,12 +31,25 @@ struct Context {
     const char *prefix = "";
 };
 
-// Throws ltisim::Error "<module>:<kind>" with a printf-style message.
-[[noreturn]] void fail(const Context &c, const char *kind, const char *format, ...)
+// A message, formatted printf-style into a buffer of its own.
+class Message {
+public:
+    explicit Message(const char *format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
+        __attribute__((format(printf, 2, 3)))
 #endif
-    ;
+        ;
+    const char *text() const { return text_; }
+
+private:
+    char text_[768];
+};
+
+// Throws ltisim::Error "<module>:<kind>" with the message:
+//     fail(c, "size", Message("argument %d (%s) ...", position, name));
+// (The message is formatted before the call: a call that never returns
+// then takes its few arguments in registers, which every unwinder follows.)
+[[noreturn]] void fail(const Context &c, const char *kind, const Message &message);
 
 // Throws a message the module defines word for word, with its identifier.
 [[noreturn]] void raise(const char *identifier, const char *message);

@@ -51,11 +51,10 @@ double *StdHost::output(int slot, std::size_t rows, std::size_t cols)
 {
     if (given_[slot]) {
         if (into_[slot].size() != rows * cols)
-            checks::fail(checks::Context{function_}, "outputs",
-                         "output %d must hold %llu x %llu = %llu doubles: %llu given", slot + 1,
+            checks::fail(checks::Context{function_}, "outputs", checks::Message("output %d must hold %llu x %llu = %llu doubles: %llu given", slot + 1,
                          static_cast<unsigned long long>(rows), static_cast<unsigned long long>(cols),
                          static_cast<unsigned long long>(rows * cols),
-                         static_cast<unsigned long long>(into_[slot].size()));
+                         static_cast<unsigned long long>(into_[slot].size())));
         return into_[slot].data();
     }
     if (owned_[slot] == nullptr)

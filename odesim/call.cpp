@@ -15,6 +15,7 @@ namespace ltisim::ode {
 namespace {
 
 using ltisim::checks::fail;
+using ltisim::checks::Message;
 using ltisim::checks::raise;
 
 const ltisim::checks::Context checks{"odesim"};
@@ -32,18 +33,18 @@ void addressable(int arg, int rows, int cols)
 {
     const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
     if (elements > max_elements)
-        fail(checks, "size", "argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
+        fail(checks, "size", Message("argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
              arg + 1, names[arg], rows, cols, static_cast<unsigned long long>(elements),
-             static_cast<unsigned long long>(max_elements));
+             static_cast<unsigned long long>(max_elements)));
 }
 
 void output_fits(const char *name, int rows, int cols, const char *what)
 {
     const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
     if (elements > max_elements)
-        fail(checks, "size", "the output %s would be too large: %d x %d (%s) = %llu elements, at most %llu",
+        fail(checks, "size", Message("the output %s would be too large: %d x %d (%s) = %llu elements, at most %llu",
              name, rows, cols, what, static_cast<unsigned long long>(elements),
-             static_cast<unsigned long long>(max_elements));
+             static_cast<unsigned long long>(max_elements)));
 }
 
 // The method's value truncated toward zero decides: 0 selects zoh, anything
