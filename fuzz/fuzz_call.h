@@ -11,6 +11,7 @@
 // exact size.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -56,9 +57,7 @@ public:
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i)
             bits = bits << 8 | byte();
-        double raw;
-        std::memcpy(&raw, &bits, sizeof raw);
-        return raw;
+        return std::bit_cast<double>(bits);
     }
 
 private:
@@ -177,10 +176,7 @@ inline bool same(double a, double b)
 {
     if (a != a || b != b)
         return a != a && b != b;
-    std::uint64_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Compares count results with the reference's; the first difference is a

@@ -4,6 +4,7 @@
 #include "host/interrupt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -361,8 +362,8 @@ mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxC
     // NaN of its own payload, so that an element the caller failed to write
     // shows in any comparison of the results.
     if (class_id == mxDOUBLE_CLASS)
-        for (std::size_t i = 0; i < a->stored; ++i)
-            std::memcpy(a->real.get() + i * sizeof(double), &ltisim::standalone::unwritten, sizeof(double));
+        std::fill_n(reinterpret_cast<double *>(a->real.get()), a->stored,
+                    std::bit_cast<double>(ltisim::standalone::unwritten));
     return a;
 }
 

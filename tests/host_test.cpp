@@ -4,7 +4,9 @@
 // after a store, writes into arguments.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "common/checks.h"
@@ -113,9 +115,7 @@ TEST(StandaloneHost, UnfilledArraysShowUnwrittenElements)
     mxArray *a = mxCreateUninitNumericMatrix(2, 3, mxDOUBLE_CLASS, mxREAL);
     ASSERT_EQ(mxGetM(a), 2u);
     ASSERT_EQ(mxGetN(a), 3u);
-    unsigned long long bits = 0;
-    std::memcpy(&bits, mxGetPr(a) + 5, sizeof bits);
-    EXPECT_EQ(bits, ltisim::standalone::unwritten);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(mxGetPr(a)[5]), ltisim::standalone::unwritten);
 }
 
 TEST(StandaloneHost, ArrayShapes)

@@ -5,17 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <bit>
 #include <vector>
 
 namespace testsupport {
 
-inline std::uint64_t bits(double v)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+inline std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 class Random {
 public:

@@ -6,6 +6,8 @@
 #include "common/simd/isa.h"
 #include "tests/golden/golden.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +28,7 @@ std::string bits(double v)
 {
     if (v != v)
         return "nan";
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
+    auto b = std::bit_cast<std::uint64_t>(v);
     static const char digits[] = "0123456789abcdef";
     std::string s(16, '0');
     for (int i = 15; i >= 0; --i, b >>= 4)
