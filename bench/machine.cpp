@@ -14,12 +14,20 @@
 #include "common/simd/isa.h"
 
 namespace bench {
-namespace generic { double peak_flops(double f, double d); }
+namespace generic {
+double peak_flops(double f, double d);
+}
 #if defined(LTISIM_SIMD_X86)
-namespace sse2 { double peak_flops(double f, double d); }
-namespace avx2 { double peak_flops(double f, double d); }
+namespace sse2 {
+double peak_flops(double f, double d);
+}
+namespace avx2 {
+double peak_flops(double f, double d);
+}
 #elif defined(LTISIM_SIMD_ARM)
-namespace neon { double peak_flops(double f, double d); }
+namespace neon {
+double peak_flops(double f, double d);
+}
 #endif
 }  // namespace bench
 
@@ -37,10 +45,17 @@ double chain_ns(Step step)
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
         for (long p = 0; p < passes; ++p) {
-            x = step(x); x = step(x); x = step(x); x = step(x);
-            x = step(x); x = step(x); x = step(x); x = step(x);
+            x = step(x);
+            x = step(x);
+            x = step(x);
+            x = step(x);
+            x = step(x);
+            x = step(x);
+            x = step(x);
+            x = step(x);
         }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = s < best ? s : best;
     }
     if (x == 12345.0)
@@ -68,7 +83,8 @@ int main()
     std::printf("{\"cpu\": \"%s\", \"isa\": \"%s\",\n", cpu_name().c_str(),
                 ltisim::simd::name(ltisim::simd::choose()));
     std::printf(" \"latency_ns\": {\"add\": %.4f, \"mul\": %.4f, \"div\": %.4f},\n", add, mul, div);
-    std::printf(" \"peak_flops\": {\"generic\": %.4g", bench::generic::peak_flops(1.0 - 1e-12, 1e-9));
+    std::printf(" \"peak_flops\": {\"generic\": %.4g",
+                bench::generic::peak_flops(1.0 - 1e-12, 1e-9));
 #if defined(LTISIM_SIMD_X86)
     std::printf(", \"sse2\": %.4g", bench::sse2::peak_flops(1.0 - 1e-12, 1e-9));
     if (ltisim::simd::available(ltisim::simd::Isa::avx2))

@@ -20,17 +20,17 @@
 
 #include <vector>
 
-#include "lagsim/entry.h"
-#include "odesim/entry.h"
 #include "bench/system.h"
 #include "common/call_host.h"
 #include "common/simd/isa.h"
 #include "host/standalone.h"
-#include "ltisim/lagsim_routines.h"
+#include "lagsim/entry.h"
 #include "lagsim/propagation.h"
 #include "ltisim/lagsim.h"
+#include "ltisim/lagsim_routines.h"
 #include "ltisim/odesim.h"
 #include "ltisim/odesim_routines.h"
+#include "odesim/entry.h"
 #include "odesim/plan.h"
 
 using namespace ltisim::standalone;
@@ -55,8 +55,9 @@ void odesim_loop(benchmark::State &state, int method)
 {
     const int n = static_cast<int>(state.range(0));
     const bench::System s = bench::make_system(n, 1, 1, samples);
-    ltisim::ode::Sweep sweep(ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), n, 1, 1},
-                        ltisim::ode::Samples{s.u.data(), s.t.data(), samples}, method, never);
+    ltisim::ode::Sweep sweep(
+        ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), n, 1, 1},
+        ltisim::ode::Samples{s.u.data(), s.t.data(), samples}, method, never);
     std::vector<unsigned char> block(sweep.bytes());
     std::vector<double> y(samples);
     for (auto _ : state) {
@@ -79,7 +80,8 @@ void BM_odesim_entry(benchmark::State &state)
         ltisim::standalone::matrix(samples, 1, s.u), ltisim::standalone::matrix(samples, 1, s.t),
         ltisim::standalone::matrix(1, n, s.x0)};
     for (auto _ : state) {
-        ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::ode::mexFunction, 1, args);
+        ltisim::standalone::CallResult r =
+            ltisim::standalone::call(ltisim::ode::mexFunction, 1, args);
         if (!r.ok)
             state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r);
@@ -106,8 +108,9 @@ void lagsim_loop(benchmark::State &state, double h)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, h, Ad, Bd);
-    ltisim::lag::Propagation sim(ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), n},
-                            ltisim::lag::Grid{s.t.data(), s.u.data(), samples}, h, never);
+    ltisim::lag::Propagation sim(
+        ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), n},
+        ltisim::lag::Grid{s.t.data(), s.u.data(), samples}, h, never);
     std::vector<unsigned char> plan(sim.plan_bytes());
     sim.plan(plan.data());
     std::vector<unsigned char> run(sim.run_bytes());
@@ -129,8 +132,8 @@ void BM_lagsim_recurrence(benchmark::State &state)
     const bench::System s = bench::make_system(n, 1, 1, samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    ltisim::lag::RecurrenceRun run(ltisim::lag::Recurrence{Ad.data(), Bd.data(), Ad.data(), Bd.data(), n},
-                              never);
+    ltisim::lag::RecurrenceRun run(
+        ltisim::lag::Recurrence{Ad.data(), Bd.data(), Ad.data(), Bd.data(), n}, never);
     std::vector<unsigned char> block(run.bytes());
     std::vector<double> X(static_cast<std::size_t>(n) * samples);
     for (auto _ : state) {
@@ -148,13 +151,14 @@ void lagsim_entry(benchmark::State &state, double tau)
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
     const std::vector<ltisim::standalone::Array> args{
-        ltisim::standalone::matrix(n, n, s.A),        ltisim::standalone::matrix(n, 1, s.B),
-        ltisim::standalone::matrix(n, n, Ad),         ltisim::standalone::matrix(n, 1, Bd),
-        ltisim::standalone::scalar(whole_step),       ltisim::standalone::matrix(samples, 1, s.u),
-        ltisim::standalone::matrix(samples, 1, s.t),  ltisim::standalone::scalar(tau),
+        ltisim::standalone::matrix(n, n, s.A),       ltisim::standalone::matrix(n, 1, s.B),
+        ltisim::standalone::matrix(n, n, Ad),        ltisim::standalone::matrix(n, 1, Bd),
+        ltisim::standalone::scalar(whole_step),      ltisim::standalone::matrix(samples, 1, s.u),
+        ltisim::standalone::matrix(samples, 1, s.t), ltisim::standalone::scalar(tau),
         ltisim::standalone::matrix(n, 1, s.x0)};
     for (auto _ : state) {
-        ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::lag::mexFunction, 2, args);
+        ltisim::standalone::CallResult r =
+            ltisim::standalone::call(ltisim::lag::mexFunction, 2, args);
         if (!r.ok)
             state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r);
@@ -187,8 +191,9 @@ void BM_odesim_api_short(benchmark::State &state)
 void BM_odesim_run_short(benchmark::State &state)
 {
     const bench::System s = bench::make_system(2, 1, 1, short_samples);
-    ltisim::ode::Sweep sweep(ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), 2, 1, 1},
-                        ltisim::ode::Samples{s.u.data(), s.t.data(), short_samples}, 0, never);
+    ltisim::ode::Sweep sweep(
+        ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), 2, 1, 1},
+        ltisim::ode::Samples{s.u.data(), s.t.data(), short_samples}, 0, never);
     std::vector<unsigned char> block(sweep.bytes());
     std::vector<double> y(short_samples);
     for (auto _ : state) {
@@ -219,8 +224,9 @@ void BM_lagsim_run_short(benchmark::State &state)
     const bench::System s = bench::make_system(2, 1, 1, short_samples);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    ltisim::lag::Propagation sim(ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), 2},
-                            ltisim::lag::Grid{s.t.data(), s.u.data(), short_samples}, whole_step, never);
+    ltisim::lag::Propagation sim(
+        ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), 2},
+        ltisim::lag::Grid{s.t.data(), s.u.data(), short_samples}, whole_step, never);
     std::vector<unsigned char> plan(sim.plan_bytes()), run;
     std::vector<double> X(2 * short_samples);
     for (auto _ : state) {

@@ -11,7 +11,8 @@ namespace ltisim {
 
 struct Argument {
     const double *data = nullptr;
-    std::size_t rows = 0, cols = 0;  // for more than two dimensions: the first, and the product of the others
+    std::size_t rows = 0,
+                cols = 0;  // for more than two dimensions: the first, and the product of the others
     const char *other_kind = nullptr;  // "an int32 array": not a real, dense double array
     const char *dimensions = nullptr;  // "1 x 5 x 2": a double array of more than two dimensions
 };

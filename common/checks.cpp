@@ -52,28 +52,33 @@ void warn(CallHost &host, const Context &c, const char *kind, const char *format
 void readable(const Context &c, const Argument &a, int position, const char *name)
 {
     if (a.other_kind != nullptr)
-        fail(c, "class", Message("argument %d (%s) must be a real double array; %s was given", position, name,
-             a.other_kind));
+        fail(c, "class",
+             Message("argument %d (%s) must be a real double array; %s was given", position, name,
+                     a.other_kind));
     if (a.dimensions != nullptr)
-        fail(c, "dimensions", Message("argument %d (%s) must be a matrix (two dimensions): a %s array was given",
-             position, name, a.dimensions));
+        fail(c, "dimensions",
+             Message("argument %d (%s) must be a matrix (two dimensions): a %s array was given",
+                     position, name, a.dimensions));
     counts_fit(c, a, position, name);
 }
 
 void counts_fit(const Context &c, const Argument &a, int position, const char *name)
 {
     if (a.rows > static_cast<std::size_t>(INT_MAX) || a.cols > static_cast<std::size_t>(INT_MAX))
-        fail(c, "size", Message("argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d columns",
-             position, name, static_cast<unsigned long long>(a.rows),
-             static_cast<unsigned long long>(a.cols), INT_MAX, INT_MAX));
+        fail(c, "size",
+             Message(
+                 "argument %d (%s) is too large: %llu x %llu given, at most %d rows and %d columns",
+                 position, name, static_cast<unsigned long long>(a.rows),
+                 static_cast<unsigned long long>(a.cols), INT_MAX, INT_MAX));
 }
 
 void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what)
 {
     void *block = host.take(bytes);
     if (block == nullptr)
-        fail(c, "memory", Message("the host could not provide %llu bytes for %s",
-             static_cast<unsigned long long>(bytes), what));
+        fail(c, "memory",
+             Message("the host could not provide %llu bytes for %s",
+                     static_cast<unsigned long long>(bytes), what));
     return block;
 }
 
@@ -83,8 +88,11 @@ double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std
     double *data = host.output(slot, rows, cols);
     if (data == nullptr && rows != 0 && cols != 0) {
         const double bytes = static_cast<double>(rows) * static_cast<double>(cols) * sizeof(double);
-        fail(c, "memory", Message("the host could not provide %llu bytes for %s",
-             bytes < 1.8e19 ? static_cast<unsigned long long>(bytes) : 18446744073709551615ull, what));
+        fail(c, "memory",
+             Message("the host could not provide %llu bytes for %s",
+                     bytes < 1.8e19 ? static_cast<unsigned long long>(bytes)
+                                    : 18446744073709551615ull,
+                     what));
     }
     return data;
 }

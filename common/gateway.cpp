@@ -49,9 +49,9 @@ struct Arguments {
                 const mwSize *size = mxGetDimensions(array);
                 int used = 0;
                 for (std::size_t d = 0; d < count && used < 80; ++d)
-                    used += std::snprintf(dims[i] + used, sizeof dims[i] - static_cast<std::size_t>(used),
-                                          d == 0 ? "%llu" : " x %llu",
-                                          static_cast<unsigned long long>(size[d]));
+                    used += std::snprintf(
+                        dims[i] + used, sizeof dims[i] - static_cast<std::size_t>(used),
+                        d == 0 ? "%llu" : " x %llu", static_cast<unsigned long long>(size[d]));
                 a.dimensions = dims[i];
                 continue;
             }
@@ -95,8 +95,8 @@ public:
     {
         mxArray *array = nullptr;
         try {
-            array = mxCreateUninitNumericMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols),
-                                                mxDOUBLE_CLASS, mxREAL);
+            array = mxCreateUninitNumericMatrix(static_cast<mwSize>(rows),
+                                                static_cast<mwSize>(cols), mxDOUBLE_CLASS, mxREAL);
         } catch (const std::exception &) {
             array = nullptr;
         }

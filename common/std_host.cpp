@@ -7,13 +7,13 @@
 
 namespace ltisim {
 
-StdHost::StdHost(const Options &options, const char *function) : options_(options), function_(function)
+StdHost::StdHost(const Options &options, const char *function)
+    : options_(options), function_(function)
 {
     if (options_.interrupted)
-        interrupt = Interrupt{[](void *context) {
-                                  return static_cast<const Options *>(context)->interrupted();
-                              },
-                              const_cast<Options *>(&options_)};
+        interrupt = Interrupt{
+            [](void *context) { return static_cast<const Options *>(context)->interrupted(); },
+            const_cast<Options *>(&options_)};
 }
 
 void StdHost::into(int slot, std::span<double> memory)
@@ -51,10 +51,13 @@ double *StdHost::output(int slot, std::size_t rows, std::size_t cols)
 {
     if (given_[slot]) {
         if (into_[slot].size() != rows * cols)
-            checks::fail(checks::Context{function_}, "outputs", checks::Message("output %d must hold %llu x %llu = %llu doubles: %llu given", slot + 1,
-                         static_cast<unsigned long long>(rows), static_cast<unsigned long long>(cols),
-                         static_cast<unsigned long long>(rows * cols),
-                         static_cast<unsigned long long>(into_[slot].size())));
+            checks::fail(
+                checks::Context{function_}, "outputs",
+                checks::Message("output %d must hold %llu x %llu = %llu doubles: %llu given",
+                                slot + 1, static_cast<unsigned long long>(rows),
+                                static_cast<unsigned long long>(cols),
+                                static_cast<unsigned long long>(rows * cols),
+                                static_cast<unsigned long long>(into_[slot].size())));
         return into_[slot].data();
     }
     if (owned_[slot] == nullptr)

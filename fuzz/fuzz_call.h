@@ -12,13 +12,13 @@
 #pragma once
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -42,12 +42,34 @@ public:
     // the extremes, values around the merge tolerance and the int range.
     double value()
     {
-        static constexpr double specials[] = {
-            0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 0.1, 0.25, 3.0, 10.0,
-            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-            std::numeric_limits<double>::quiet_NaN(), 1e-300, 1e300, -1e300,
-            std::numeric_limits<double>::denorm_min(), 1e-6, 5e-7, 2e-6, 1e-7, 1e-9,
-            2147483647.0, 2147483648.0, -2147483649.0, 4294967296.0, 0.9999999, 1e-16};
+        static constexpr double specials[] = {0.0,
+                                              -0.0,
+                                              1.0,
+                                              -1.0,
+                                              0.5,
+                                              2.0,
+                                              0.1,
+                                              0.25,
+                                              3.0,
+                                              10.0,
+                                              std::numeric_limits<double>::infinity(),
+                                              -std::numeric_limits<double>::infinity(),
+                                              std::numeric_limits<double>::quiet_NaN(),
+                                              1e-300,
+                                              1e300,
+                                              -1e300,
+                                              std::numeric_limits<double>::denorm_min(),
+                                              1e-6,
+                                              5e-7,
+                                              2e-6,
+                                              1e-7,
+                                              1e-9,
+                                              2147483647.0,
+                                              2147483648.0,
+                                              -2147483649.0,
+                                              4294967296.0,
+                                              0.9999999,
+                                              1e-16};
         constexpr unsigned count = sizeof specials / sizeof specials[0];
         const unsigned pick = byte();
         if (pick < count * 4)
@@ -88,18 +110,31 @@ inline ltisim::standalone::Array any_array(Bytes &in)
     const unsigned kind = in.below(20);
     const std::size_t rows = count(in), cols = count(in);
     switch (kind) {
-    case 0: return ltisim::standalone::make(mxSINGLE_CLASS, {rows, cols});
-    case 1: return ltisim::standalone::make(mxINT32_CLASS, {rows, cols});
-    case 2: return ltisim::standalone::make(mxLOGICAL_CLASS, {rows, cols});
-    case 3: return ltisim::standalone::make(mxCHAR_CLASS, {rows, cols});
-    case 4: return ltisim::standalone::make(mxUINT8_CLASS, {rows, cols});
-    case 5: return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols}, mxCOMPLEX);
-    case 6: return ltisim::standalone::make(mxDOUBLE_CLASS, {rows + 4, cols + 4}, mxREAL, true, 1);
-    case 7: return ltisim::standalone::make(mxCELL_CLASS, {rows, cols});
-    case 8: return ltisim::standalone::make(mxSTRUCT_CLASS, {1, 1});
-    case 9: return ltisim::standalone::make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0});  // too many rows
-    case 10: return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols, 2});           // three dimensions
-    default: return values(in, rows, cols);
+    case 0:
+        return ltisim::standalone::make(mxSINGLE_CLASS, {rows, cols});
+    case 1:
+        return ltisim::standalone::make(mxINT32_CLASS, {rows, cols});
+    case 2:
+        return ltisim::standalone::make(mxLOGICAL_CLASS, {rows, cols});
+    case 3:
+        return ltisim::standalone::make(mxCHAR_CLASS, {rows, cols});
+    case 4:
+        return ltisim::standalone::make(mxUINT8_CLASS, {rows, cols});
+    case 5:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols}, mxCOMPLEX);
+    case 6:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, {rows + 4, cols + 4}, mxREAL, true, 1);
+    case 7:
+        return ltisim::standalone::make(mxCELL_CLASS, {rows, cols});
+    case 8:
+        return ltisim::standalone::make(mxSTRUCT_CLASS, {1, 1});
+    case 9:
+        return ltisim::standalone::make(mxDOUBLE_CLASS,
+                                        {std::size_t{1} << 31, 0});  // too many rows
+    case 10:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, {rows, cols, 2});  // three dimensions
+    default:
+        return values(in, rows, cols);
     }
 }
 
@@ -195,8 +230,9 @@ inline void expect_same(const char *output, const double *got, const std::vector
 
 // Calls entry and checks what any call must respect. Returns the result
 // for checks of the module's own.
-inline ltisim::standalone::CallResult checked_call(ltisim::standalone::MexFunction entry, int nlhs,
-                                        const std::vector<ltisim::standalone::Array> &args)
+inline ltisim::standalone::CallResult
+checked_call(ltisim::standalone::MexFunction entry, int nlhs,
+             const std::vector<ltisim::standalone::Array> &args)
 {
     ltisim::standalone::CallResult r = ltisim::standalone::call(entry, nlhs, args);
     if (r.stored_beyond_slots)

@@ -74,14 +74,30 @@ inline void fill(Source &s, double *v, std::size_t count, double scale)
     const unsigned kind = s.pick(12);
     for (std::size_t i = 0; i < count; ++i) {
         switch (kind) {
-        case 0: v[i] = 0.0; break;
-        case 1: v[i] = (s.rng.below(17) - 8) * 0.125; break;  // products stay exact
-        case 2: v[i] = i < 16 ? s.in.value() : s.rng.uniform(-scale, scale); break;
-        case 3: v[i] = s.rng.uniform(-1, 1) * 1e300; break;
-        case 4: v[i] = s.rng.uniform(-1, 1) * 1e-300; break;
-        case 5: v[i] = s.rng.uniform(-1, 1) * DBL_MAX; break;
-        case 6: v[i] = s.rng.uniform(-1, 1) * 0x1p-1030; break;  // subnormal
-        default: v[i] = s.rng.uniform(-scale, scale); break;
+        case 0:
+            v[i] = 0.0;
+            break;
+        case 1:
+            v[i] = (s.rng.below(17) - 8) * 0.125;
+            break;  // products stay exact
+        case 2:
+            v[i] = i < 16 ? s.in.value() : s.rng.uniform(-scale, scale);
+            break;
+        case 3:
+            v[i] = s.rng.uniform(-1, 1) * 1e300;
+            break;
+        case 4:
+            v[i] = s.rng.uniform(-1, 1) * 1e-300;
+            break;
+        case 5:
+            v[i] = s.rng.uniform(-1, 1) * DBL_MAX;
+            break;
+        case 6:
+            v[i] = s.rng.uniform(-1, 1) * 0x1p-1030;
+            break;  // subnormal
+        default:
+            v[i] = s.rng.uniform(-scale, scale);
+            break;
         }
     }
     if (s.pick(4) == 3)
@@ -175,9 +191,12 @@ inline Array lag_vector(Source &s, std::size_t n)
     switch (s.pick(8)) {
     case 0:
     case 1:
-    case 2: return shaped(s, n, 1);
-    case 7: return ltisim::standalone::make(mxDOUBLE_CLASS, {n, 1, 1});
-    default: return shaped(s, 1, n);
+    case 2:
+        return shaped(s, n, 1);
+    case 7:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, {n, 1, 1});
+    default:
+        return shaped(s, 1, n);
     }
 }
 
@@ -187,8 +206,10 @@ inline Array lag_vector(Source &s, std::size_t n)
 inline int step_count(Rng &rng, int cap)
 {
     const int tier = rng.below(10);
-    const int c = tier < 4 ? rng.below(4) : tier < 7 ? 4 + rng.below(13)
-                  : tier < 9 ? 17 + rng.below(48) : rng.below(cap + 1);
+    const int c = tier < 4   ? rng.below(4)
+                  : tier < 7 ? 4 + rng.below(13)
+                  : tier < 9 ? 17 + rng.below(48)
+                             : rng.below(cap + 1);
     return c < cap ? c : cap;
 }
 
@@ -206,18 +227,25 @@ inline double interval(Rng &rng, int kind, double h, int cap)
     static constexpr double fractions[] = {0.5, 0.25, 1.0 / 3, 0.999999, 1e-3, 0.1, 0.75};
     static constexpr double decimals[] = {0.1, 0.01, 0.3, 0.7, 1.1, 0.001};
     switch (kind) {
-    case 0: return step_count(rng, cap) * h;
-    case 1: return (step_count(rng, cap) + fractions[rng.below(7)]) * h;
-    case 2: return 0.0;
-    case 3: return (1 + rng.below(20)) * 1e-7;
+    case 0:
+        return step_count(rng, cap) * h;
+    case 1:
+        return (step_count(rng, cap) + fractions[rng.below(7)]) * h;
+    case 2:
+        return 0.0;
+    case 3:
+        return (1 + rng.below(20)) * 1e-7;
     case 4: {
         const double near[] = {tolerance, std::nextafter(tolerance, 0.0),
                                std::nextafter(tolerance, 1.0), 2 * tolerance, 0.5 * tolerance};
         return near[rng.below(5)];
     }
-    case 5: return decimals[rng.below(6)];
-    case 6: return (1 + step_count(rng, cap)) * h * (1 - 0x1.0p-52);
-    default: return (cap + (rng.below(2) == 0 ? 0.0 : 0.5)) * h;
+    case 5:
+        return decimals[rng.below(6)];
+    case 6:
+        return (1 + step_count(rng, cap)) * h * (1 - 0x1.0p-52);
+    default:
+        return (cap + (rng.below(2) == 0 ? 0.0 : 0.5)) * h;
     }
 }
 
@@ -231,8 +259,8 @@ inline double interval(Rng &rng, int kind, double h, int cap)
 // then far from 0, where the times are coarse (an ulp of 1e9 is 1.2e-7).
 inline Vec times(Source &s, int N, double h, int cap, bool near_zero = false)
 {
-    static constexpr double origins[] = {0.0, 0.0,  0.0, 0.0,  0.0,  1.0,        -1.0,  0.5,
-                                         1e3, -1e3, 1e6, -1e6, 1e9,  1048576.0, 2.5e-7, 1e12};
+    static constexpr double origins[] = {0.0, 0.0,  0.0, 0.0,  0.0, 1.0,       -1.0,   0.5,
+                                         1e3, -1e3, 1e6, -1e6, 1e9, 1048576.0, 2.5e-7, 1e12};
     static constexpr double near[] = {0.0, 0.0, 0.0, 0.0, 2.5e-7, 1e-7, -3e-7, -1e-6};
     Vec t(static_cast<std::size_t>(N));
     if (N == 0)

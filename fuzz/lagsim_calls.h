@@ -54,15 +54,28 @@ inline std::vector<Array> old_delayed(Bytes &in)
     const double h = bases[in.below(sizeof bases / sizeof bases[0])];
     double tau = 0.0;
     switch (in.below(4)) {
-    case 0: break;
-    case 1: tau = N > 0 ? t.data()[in.below(static_cast<unsigned>(N))] : 1.0; break;
-    case 2: tau = in.value(); break;
-    default: tau = steps[in.below(sizeof steps / sizeof steps[0])] * in.below(5); break;
+    case 0:
+        break;
+    case 1:
+        tau = N > 0 ? t.data()[in.below(static_cast<unsigned>(N))] : 1.0;
+        break;
+    case 2:
+        tau = in.value();
+        break;
+    default:
+        tau = steps[in.below(sizeof steps / sizeof steps[0])] * in.below(5);
+        break;
     }
     using fuzzcall::values;
-    return {values(in, n, n), values(in, n, 1),    values(in, n, n),
-            values(in, n, 1), ltisim::standalone::scalar(h),  values(in, 1, N),
-            t,                ltisim::standalone::scalar(tau), values(in, n, 1)};
+    return {values(in, n, n),
+            values(in, n, 1),
+            values(in, n, n),
+            values(in, n, 1),
+            ltisim::standalone::scalar(h),
+            values(in, 1, N),
+            t,
+            ltisim::standalone::scalar(tau),
+            values(in, n, 1)};
 }
 
 inline std::vector<Array> old_recurrence(Bytes &in)
@@ -171,12 +184,22 @@ inline Array inputs(Source &s, const Vec &values)
     const std::size_t N = values.size();
     Array a;
     switch (s.pick(8)) {
-    case 5: a = ltisim::standalone::matrix(1, N + 1 + s.pick(3)); break;
-    case 6: a = ltisim::standalone::matrix(2, (N + 1) / 2 + s.pick(2)); break;
-    case 7: a = fuzzgen::shaped(s, N, 1 + s.pick(2)); break;
+    case 5:
+        a = ltisim::standalone::matrix(1, N + 1 + s.pick(3));
+        break;
+    case 6:
+        a = ltisim::standalone::matrix(2, (N + 1) / 2 + s.pick(2));
+        break;
+    case 7:
+        a = fuzzgen::shaped(s, N, 1 + s.pick(2));
+        break;
     case 3:
-    case 4: a = fuzzgen::shaped(s, N, 1); break;
-    default: a = fuzzgen::shaped(s, 1, N); break;
+    case 4:
+        a = fuzzgen::shaped(s, N, 1);
+        break;
+    default:
+        a = fuzzgen::shaped(s, 1, N);
+        break;
     }
     std::copy(values.begin(), values.end(), a.data());
     if (a.numel() > N)
@@ -217,10 +240,10 @@ inline double base_step(Source &s)
     // decimals, and steps at and below the merge tolerance (1e-6 and one ulp
     // above it), where sample times closer than the tolerance make the merged
     // grid step back by more than a step.
-    static constexpr double steps[] = {0.5,   0.25, 0.125, 0.03125, 1.0,  2.0,  0x1p-10, 0x1p-20,
-                                       0.1,   0.3,  1e-3,  0.7,     3.0,  1e3,  1e-6,
-                                       0x1.0c6f7a0b5ed8ep-20,       5e-7, 1e-7, 2e-6,    0.5,
-                                       0.25,  0.125};
+    static constexpr double steps[] = {
+        0.5,  0.25, 0.125, 0.03125, 1.0,  2.0,  0x1p-10, 0x1p-20,
+        0.1,  0.3,  1e-3,  0.7,     3.0,  1e3,  1e-6,    0x1.0c6f7a0b5ed8ep-20,
+        5e-7, 1e-7, 2e-6,  0.5,     0.25, 0.125};
     return s.one_of(steps);
 }
 
@@ -234,11 +257,11 @@ inline double delay(Source &s, unsigned kind, const Vec &t, double h)
 {
     const int N = static_cast<int>(t.size());
     constexpr double above = 0x1.0c6f7a0b5ed8ep-20;  // the tolerance 1e-6 and one ulp
-    static constexpr double offsets[] = {0.0,  0.0,   1e-7,   -1e-7,   3e-7, -3e-7,
-                                         5e-7, -5e-7, 9e-7,   -9e-7,   1e-6, -1e-6,
+    static constexpr double offsets[] = {0.0,  0.0,   1e-7,   -1e-7,   3e-7,  -3e-7,
+                                         5e-7, -5e-7, 9e-7,   -9e-7,   1e-6,  -1e-6,
                                          2e-6, -2e-6, 1.1e-6, -1.1e-6, above, -above};
-    static constexpr double small[] = {5e-7,  1e-6,  1e-7, 2e-6, above, 4.9406564584124654e-324,
-                                       1e-300, 9.99999e-7};
+    static constexpr double small[] = {
+        5e-7, 1e-6, 1e-7, 2e-6, above, 4.9406564584124654e-324, 1e-300, 9.99999e-7};
     auto sample = [&]() { return N > 0 ? t[s.rng.below(N)] : 1.0; };
     switch (kind) {
     case 11:
@@ -249,23 +272,25 @@ inline double delay(Source &s, unsigned kind, const Vec &t, double h)
     case 16: {
         const double later = sample(), earlier = s.pick(2) == 0 && N > 0 ? t[0] : sample();
         const double distance = std::fabs(later - earlier), offset = s.one_of(offsets);
-        return distance + offset > 0.0 ? distance + offset
-               : distance > 0.0        ? distance
-                                       : h;
+        return distance + offset > 0.0 ? distance + offset : distance > 0.0 ? distance : h;
     }
     case 17:
     case 18:
-    case 19: return sample() + (s.pick(4) == 3 ? s.one_of(offsets) : 0.0);
+    case 19:
+        return sample() + (s.pick(4) == 3 ? s.one_of(offsets) : 0.0);
     case 20:
-    case 21: return N > 0 ? (t[N - 1] - std::max(t[0], 0.0)) * s.rng.uniform(0, 1) : 0.5;
+    case 21:
+        return N > 0 ? (t[N - 1] - std::max(t[0], 0.0)) * s.rng.uniform(0, 1) : 0.5;
     case 22:
     case 23:
     case 24:
-    case 25: return (1 + s.pick(8)) * h * (s.pick(2) == 0 ? 1.0 : 0.5);
+    case 25:
+        return (1 + s.pick(8)) * h * (s.pick(2) == 0 ? 1.0 : 0.5);
     case 26:
     case 27:
     case 28:
-    case 29: return s.one_of(small);
+    case 29:
+        return s.one_of(small);
     case 30: {
         static constexpr double beyond[] = {1.0, 1e-7, 1e6, std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::quiet_NaN()};
@@ -369,11 +394,11 @@ inline Call near_cap(Source &s)
     const unsigned which = s.pick(8);
     const double h = steps[which];
     const unsigned b = s.in.byte();
-    static constexpr double beyond[] = {1, 2, 3, 16, 1e3, 2147483647.0 - 16777216.0,
-                                        2147483648.0 - 16777216.0, 1e12};
+    static constexpr double beyond[] = {
+        1, 2, 3, 16, 1e3, 2147483647.0 - 16777216.0, 2147483648.0 - 16777216.0, 1e12};
     const bool at_cap = b == 0x5a && s.pick(4) == 1;
-    const double k = at_cap ? 16777216.0 - s.pick(3)
-                            : 16777216.0 + beyond[b % 8] + (which >= 6 ? 1 : 0);
+    const double k =
+        at_cap ? 16777216.0 - s.pick(3) : 16777216.0 + beyond[b % 8] + (which >= 6 ? 1 : 0);
     const double rem = s.pick(3) == 0 ? 0.5 * h : 0.0;
     const double t0 = s.pick(2) == 0 ? 0.0 : 1.0;
     // With a delay of one base step the merged grid reaches the shifted time
@@ -411,12 +436,15 @@ inline Call beyond_memory(Source &s)
     for (int i = 0; i < D; ++i)
         counts[i] = i;
     switch (s.pick(3)) {
-    case 0: std::reverse(counts.begin(), counts.end()); break;
+    case 0:
+        std::reverse(counts.begin(), counts.end());
+        break;
     case 1:
         for (int i = D - 1; i > 0; --i)
             std::swap(counts[i], counts[s.rng.below(i + 1)]);
         break;
-    default: break;
+    default:
+        break;
     }
     const double h = s.pick(2) == 0 ? 1.0 : 0.5;
     const double extra = s.pick(2) == 0 ? 0.0 : 0.5 * h;
@@ -426,10 +454,14 @@ inline Call beyond_memory(Source &s)
     // Below the merge tolerance a delay leaves the merged grid as it is.
     const double tau = s.pick(4) == 0 ? 5e-7 : 0.0;
     Call c;
-    c.args = {ltisim::standalone::matrix(n, n),      ltisim::standalone::matrix(n, 1),
-              ltisim::standalone::matrix(n, n),      ltisim::standalone::matrix(n, 1),
-              ltisim::standalone::scalar(h),         inputs(s, Vec(t.size(), 1.0)),
-              samples(s, t),              ltisim::standalone::scalar(tau),
+    c.args = {ltisim::standalone::matrix(n, n),
+              ltisim::standalone::matrix(n, 1),
+              ltisim::standalone::matrix(n, n),
+              ltisim::standalone::matrix(n, 1),
+              ltisim::standalone::scalar(h),
+              inputs(s, Vec(t.size(), 1.0)),
+              samples(s, t),
+              ltisim::standalone::scalar(tau),
               ltisim::standalone::matrix(n, 1)};
     return c;
 }
@@ -464,8 +496,12 @@ inline Call large_n(Source &s)
 // of more than 2^31.
 inline Call extreme_step(Source &s)
 {
-    static constexpr double steps[] = {4.9406564584124654e-324, 2.2250738585072014e-308, 1e-300,
-                                       1.7976931348623157e308, 1e300, 1e-20};
+    static constexpr double steps[] = {4.9406564584124654e-324,
+                                       2.2250738585072014e-308,
+                                       1e-300,
+                                       1.7976931348623157e308,
+                                       1e300,
+                                       1e-20};
     Call c = delayed(s, Size{states(s), static_cast<int>(s.pick(9)), 8});
     c.args[4] = ltisim::standalone::scalar(s.one_of(steps));
     return c;
@@ -490,16 +526,26 @@ inline Array other_class(Source &s, const Array &like)
 {
     std::vector<std::size_t> dims{like.rows(), like.cols()};
     switch (s.pick(10)) {
-    case 0: return ltisim::standalone::make(mxSINGLE_CLASS, dims);
-    case 1: return ltisim::standalone::make(mxINT32_CLASS, dims);
-    case 2: return ltisim::standalone::make(mxLOGICAL_CLASS, dims);
-    case 3: return ltisim::standalone::make(mxCHAR_CLASS, dims);
-    case 4: return ltisim::standalone::make(mxUINT8_CLASS, dims);
-    case 5: return ltisim::standalone::make(mxINT64_CLASS, dims);
-    case 6: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
-    case 7: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
-    case 8: return ltisim::standalone::make(mxCELL_CLASS, dims);
-    default: return ltisim::standalone::make(mxSTRUCT_CLASS, {1, 1});
+    case 0:
+        return ltisim::standalone::make(mxSINGLE_CLASS, dims);
+    case 1:
+        return ltisim::standalone::make(mxINT32_CLASS, dims);
+    case 2:
+        return ltisim::standalone::make(mxLOGICAL_CLASS, dims);
+    case 3:
+        return ltisim::standalone::make(mxCHAR_CLASS, dims);
+    case 4:
+        return ltisim::standalone::make(mxUINT8_CLASS, dims);
+    case 5:
+        return ltisim::standalone::make(mxINT64_CLASS, dims);
+    case 6:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
+    case 7:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
+    case 8:
+        return ltisim::standalone::make(mxCELL_CLASS, dims);
+    default:
+        return ltisim::standalone::make(mxSTRUCT_CLASS, {1, 1});
     }
 }
 
@@ -512,13 +558,27 @@ inline Array other_shape(Source &s, const Array &like)
         return ltisim::standalone::matrix(2, 3);
     Array a;
     switch (s.pick(7)) {
-    case 0: a = ltisim::standalone::matrix(r + 1, c); break;
-    case 1: a = ltisim::standalone::matrix(r, c + 1); break;
-    case 2: a = ltisim::standalone::matrix(r > 0 ? r - 1 : 2, c); break;
-    case 3: a = ltisim::standalone::matrix(0, 0); break;
-    case 4: a = ltisim::standalone::matrix(r > 1 ? r : 3, 0); break;  // rows without columns
-    case 5: a = ltisim::standalone::make(mxDOUBLE_CLASS, {r, c, 2}); break;
-    default: a = ltisim::standalone::matrix(c, r); break;  // transposed
+    case 0:
+        a = ltisim::standalone::matrix(r + 1, c);
+        break;
+    case 1:
+        a = ltisim::standalone::matrix(r, c + 1);
+        break;
+    case 2:
+        a = ltisim::standalone::matrix(r > 0 ? r - 1 : 2, c);
+        break;
+    case 3:
+        a = ltisim::standalone::matrix(0, 0);
+        break;
+    case 4:
+        a = ltisim::standalone::matrix(r > 1 ? r : 3, 0);
+        break;  // rows without columns
+    case 5:
+        a = ltisim::standalone::make(mxDOUBLE_CLASS, {r, c, 2});
+        break;
+    default:
+        a = ltisim::standalone::matrix(c, r);
+        break;  // transposed
     }
     fuzzgen::fill(s, a.data(), a.numel(), 1.0);
     return a;
@@ -530,8 +590,12 @@ inline Call defect(Source &s)
                             : delayed(s, Size{states(s), static_cast<int>(s.pick(9)), 8});
     const unsigned at = s.pick(static_cast<unsigned>(c.args.size()));
     switch (s.pick(8)) {
-    case 7: c.nlhs = 3 + static_cast<int>(s.pick(3)); break;
-    case 6: c.args.resize(s.pick(6)); break;
+    case 7:
+        c.nlhs = 3 + static_cast<int>(s.pick(3));
+        break;
+    case 6:
+        c.args.resize(s.pick(6));
+        break;
     case 2:  // a count next to the form's own: nine becomes eight or ten, others nine
         if (c.args.size() == 9 && s.pick(2) == 0) {
             c.args.pop_back();
@@ -543,18 +607,27 @@ inline Call defect(Source &s)
         }
         break;
     case 0:
-    case 1: c.args[at] = other_class(s, c.args[at]); break;
-    case 3: c.args[at] = other_shape(s, c.args[at]); break;
+    case 1:
+        c.args[at] = other_class(s, c.args[at]);
+        break;
+    case 3:
+        c.args[at] = other_shape(s, c.args[at]);
+        break;
     case 4: {  // a value the checks refuse, in h, t or tau
-        static constexpr double bad[] = {0.0, -0.5, std::numeric_limits<double>::infinity(),
+        static constexpr double bad[] = {0.0,
+                                         -0.5,
+                                         std::numeric_limits<double>::infinity(),
                                          -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::quiet_NaN(), -0.0};
+                                         std::numeric_limits<double>::quiet_NaN(),
+                                         -0.0};
         Array &a = c.args[c.args.size() == 9 ? 4 + 2 * s.pick(2) : at];
         if (mxIsDouble(a.get()) && !mxIsSparse(a.get()) && a.numel() > 0)
             a.data()[s.rng.below(static_cast<int>(a.numel()))] = s.one_of(bad);
         break;
     }
-    default: c.args[at] = fuzzcall::any_array(s.in); break;
+    default:
+        c.args[at] = fuzzcall::any_array(s.in);
+        break;
     }
     return c;
 }

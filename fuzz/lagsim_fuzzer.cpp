@@ -21,8 +21,8 @@
 #include <optional>
 #include <vector>
 
-#include "lagsim/entry.h"
 #include "fuzz/lagsim_calls.h"
+#include "lagsim/entry.h"
 #include "ltisim/lagsim_routines.h"
 #include "tests/reference/lagsim.h"
 
@@ -32,14 +32,14 @@ namespace {
 
 using fuzzcall::expect_same;
 using fuzzcall::fault;
-using fuzzcall::real_double;
 using fuzzcall::faultf;
+using fuzzcall::real_double;
 using ltisim::standalone::Array;
 using Vec = std::vector<double>;
 
 constexpr int max_states = 46340;
-constexpr double max_steps = 16777216.0;       // whole base steps in one interval
-constexpr double max_bytes = 2147483648.0;     // working memory of a call
+constexpr double max_steps = 16777216.0;    // whole base steps in one interval
+constexpr double max_bytes = 2147483648.0;  // working memory of a call
 // Accepted calls whose tables take more products than this (about 2^24 steps
 // of one state) are not run: they would hold the fuzzer up for seconds.
 constexpr double max_chain_work = 33554432.0;  // 2^25
@@ -89,9 +89,9 @@ std::optional<Delayed> delayed_view(const std::vector<Array> &args)
     const Array &A = args[0], &B = args[1], &Ad = args[2], &Bd = args[3], &h = args[4],
                 &u = args[5], &t = args[6], &tau = args[7], &x0 = args[8];
     const std::size_t n = A.rows(), N = samples_of(t);
-    if (A.cols() != n || n > max_states || !is_vector(B, n) || Ad.rows() != n ||
-        Ad.cols() != n || !is_vector(Bd, n) || !is_vector(x0, n) || h.numel() == 0 ||
-        tau.numel() == 0 || t.numel() < N || u.numel() < N || N > INT_MAX / 2)
+    if (A.cols() != n || n > max_states || !is_vector(B, n) || Ad.rows() != n || Ad.cols() != n ||
+        !is_vector(Bd, n) || !is_vector(x0, n) || h.numel() == 0 || tau.numel() == 0 ||
+        t.numel() < N || u.numel() < N || N > INT_MAX / 2)
         return std::nullopt;
     Delayed d;
     d.n = static_cast<int>(n);
@@ -203,9 +203,8 @@ std::optional<Recurrence> recurrence_view(const std::vector<Array> &args)
     const Array &A1 = args[0], &B1 = args[1], &A2 = args[2], &B2 = args[3], &u = args[4],
                 &x0 = args[5];
     const std::size_t n = A1.rows(), N = samples_of(u);
-    if (A1.cols() != n || n > max_states || !is_vector(B1, n) || A2.rows() != n ||
-        A2.cols() != n || !is_vector(B2, n) || u.numel() < N || N > INT_MAX / 2 ||
-        !is_vector(x0, n))
+    if (A1.cols() != n || n > max_states || !is_vector(B1, n) || A2.rows() != n || A2.cols() != n ||
+        !is_vector(B2, n) || u.numel() < N || N > INT_MAX / 2 || !is_vector(x0, n))
         return std::nullopt;
     Recurrence c;
     c.n = static_cast<int>(n);
@@ -244,7 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
     }
 
-    const ltisim::standalone::CallResult r = fuzzcall::checked_call(ltisim::lag::mexFunction, call.nlhs, args);
+    const ltisim::standalone::CallResult r =
+        fuzzcall::checked_call(ltisim::lag::mexFunction, call.nlhs, args);
     if (j.verdict == Verdict::accept && !r.ok)
         faultf("refused a valid call: %s", r.error.c_str());
     if (j.verdict == Verdict::refuse && r.ok)
@@ -272,8 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else if (recurrence) {
         const Recurrence &c = *recurrence;
         expect_same("X", r.outputs[0].data(),
-                    ref::recurrence(c.A1, c.B1, c.A2, c.B2, c.u, c.x0, c.n),
-                    r.outputs[0].numel());
+                    ref::recurrence(c.A1, c.B1, c.A2, c.B2, c.u, c.x0, c.n), r.outputs[0].numel());
     } else {
         fault("accepted a call whose classes or shapes are not lagsim's");
     }

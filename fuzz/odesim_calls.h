@@ -42,9 +42,8 @@ inline std::vector<Array> old_valid(Bytes &in)
 {
     using fuzzcall::values;
     const std::size_t n = in.below(4), m = in.below(3), p = in.below(3), L = in.below(7);
-    std::vector<Array> args{values(in, n, n), values(in, n, m), values(in, p, n),
-                            values(in, p, m), values(in, L, m), values(in, L, 1),
-                            values(in, 1, n)};
+    std::vector<Array> args{values(in, n, n), values(in, n, m), values(in, p, n), values(in, p, m),
+                            values(in, L, m), values(in, L, 1), values(in, 1, n)};
     if (in.below(2) == 0)
         args.push_back(ltisim::standalone::scalar(in.value()));
     for (unsigned extra = in.below(4) == 0 ? 1 + in.below(3) : 0; extra > 0; --extra)
@@ -116,15 +115,19 @@ inline Array sample_times(Source &s, int L)
     if (L > 1 && s.pick(4) == 3) {
         static constexpr double odd[] = {std::numeric_limits<double>::quiet_NaN(),
                                          std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(), -1.0, 0.0,
-                                         1e300, -0.0};
+                                         -std::numeric_limits<double>::infinity(),
+                                         -1.0,
+                                         0.0,
+                                         1e300,
+                                         -0.0};
         for (unsigned k = 1 + s.pick(3); k > 0; --k)
             t[s.rng.below(L)] = s.one_of(odd);
         if (s.pick(2) == 0)
             std::reverse(t.begin(), t.end());
     }
-    Array a = s.pick(8) == 7 ? ltisim::standalone::make(mxDOUBLE_CLASS, {static_cast<std::size_t>(L), 1, 1})
-                             : ltisim::standalone::matrix(L, 1);
+    Array a = s.pick(8) == 7
+                  ? ltisim::standalone::make(mxDOUBLE_CLASS, {static_cast<std::size_t>(L), 1, 1})
+                  : ltisim::standalone::matrix(L, 1);
     std::copy(t.begin(), t.end(), a.data());
     return a;
 }
@@ -149,7 +152,8 @@ inline Array method(Source &s)
                                         1e300,
                                         4.9406564584124654e-324,
                                         1.0};
-    Array a = s.pick(8) == 7 ? ltisim::standalone::make(mxDOUBLE_CLASS, {1, 1, 1}) : ltisim::standalone::matrix(1, 1);
+    Array a = s.pick(8) == 7 ? ltisim::standalone::make(mxDOUBLE_CLASS, {1, 1, 1})
+                             : ltisim::standalone::matrix(1, 1);
     a.data()[0] = s.one_of(values);
     return a;
 }
@@ -182,15 +186,24 @@ inline Array other_class(Source &s, const Array &like)
 {
     std::vector<std::size_t> dims{like.rows(), like.cols()};
     switch (s.pick(9)) {
-    case 0: return ltisim::standalone::make(mxSINGLE_CLASS, dims);
-    case 1: return ltisim::standalone::make(mxINT32_CLASS, dims);
-    case 2: return ltisim::standalone::make(mxLOGICAL_CLASS, dims);
-    case 3: return ltisim::standalone::make(mxCHAR_CLASS, dims);
-    case 4: return ltisim::standalone::make(mxUINT16_CLASS, dims);
-    case 5: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
-    case 6: return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
-    case 7: return ltisim::standalone::make(mxCELL_CLASS, dims);
-    default: return ltisim::standalone::make(mxSTRUCT_CLASS, dims);
+    case 0:
+        return ltisim::standalone::make(mxSINGLE_CLASS, dims);
+    case 1:
+        return ltisim::standalone::make(mxINT32_CLASS, dims);
+    case 2:
+        return ltisim::standalone::make(mxLOGICAL_CLASS, dims);
+    case 3:
+        return ltisim::standalone::make(mxCHAR_CLASS, dims);
+    case 4:
+        return ltisim::standalone::make(mxUINT16_CLASS, dims);
+    case 5:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxCOMPLEX);
+    case 6:
+        return ltisim::standalone::make(mxDOUBLE_CLASS, dims, mxREAL, true, s.pick(3));
+    case 7:
+        return ltisim::standalone::make(mxCELL_CLASS, dims);
+    default:
+        return ltisim::standalone::make(mxSTRUCT_CLASS, dims);
     }
 }
 
@@ -201,8 +214,12 @@ inline Call defect(Source &s)
     const unsigned at = s.pick(static_cast<unsigned>(c.args.size()));
     const std::size_t n = z.n, m = z.m, p = z.p, L = z.L;
     switch (s.pick(10)) {
-    case 9: c.nlhs = 3 + static_cast<int>(s.pick(3)); break;
-    case 1: c.args.resize(s.pick(7)); break;
+    case 9:
+        c.nlhs = 3 + static_cast<int>(s.pick(3));
+        break;
+    case 1:
+        c.args.resize(s.pick(7));
+        break;
     case 2: {  // a method that is not a scalar
         static constexpr std::size_t shapes[][2] = {{1, 2}, {2, 1}, {0, 0}, {1, 0}, {2, 2}};
         const std::size_t *d = shapes[s.pick(5)];
@@ -218,17 +235,24 @@ inline Call defect(Source &s)
         break;
     }
     case 4:  // the initial state as a column, or one value off
-        c.args[6] = s.pick(2) == 0 ? ltisim::standalone::matrix(n, 1) : ltisim::standalone::matrix(1, n + 1);
+        c.args[6] = s.pick(2) == 0 ? ltisim::standalone::matrix(n, 1)
+                                   : ltisim::standalone::matrix(1, n + 1);
         break;
     case 5:  // the times as a row, or one value off
-        c.args[5] = s.pick(2) == 0 ? ltisim::standalone::matrix(1, L) : ltisim::standalone::matrix(L + 1, 1);
+        c.args[5] = s.pick(2) == 0 ? ltisim::standalone::matrix(1, L)
+                                   : ltisim::standalone::matrix(L + 1, 1);
         break;
     case 6:  // a third dimension that doubles the count
-        c.args[at] = ltisim::standalone::make(mxDOUBLE_CLASS, {c.args[at].rows(), c.args[at].cols(), 2});
+        c.args[at] =
+            ltisim::standalone::make(mxDOUBLE_CLASS, {c.args[at].rows(), c.args[at].cols(), 2});
         break;
     case 0:
-    case 7: c.args[at] = other_class(s, c.args[at]); break;
-    default: c.args[at] = fuzzcall::any_array(s.in); break;
+    case 7:
+        c.args[at] = other_class(s, c.args[at]);
+        break;
+    default:
+        c.args[at] = fuzzcall::any_array(s.in);
+        break;
     }
     return c;
 }

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "odesim/entry.h"
 #include "fuzz/odesim_calls.h"
 #include "ltisim/odesim_routines.h"
+#include "odesim/entry.h"
 #include "tests/reference/odesim.h"
 
 using namespace ltisim::standalone;
@@ -50,8 +50,8 @@ std::optional<Call> view(int nlhs, const std::vector<Array> &args)
     for (std::size_t i = 0; i < read; ++i)
         if (!real_double(args[i]))
             return std::nullopt;
-    const Array &A = args[0], &B = args[1], &C = args[2], &D = args[3], &u = args[4],
-                &t = args[5], &x0 = args[6];
+    const Array &A = args[0], &B = args[1], &C = args[2], &D = args[3], &u = args[4], &t = args[5],
+                &x0 = args[6];
     const std::size_t n = A.cols(), m = u.cols(), p = C.rows(), L = u.rows();
     if (A.rows() != n || B.rows() != n || B.cols() != m || C.cols() != n || D.rows() != p ||
         D.cols() != m || x0.rows() != 1 || x0.cols() != n || t.rows() != L || t.cols() != 1 ||
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<Array> &args = call.args;
     const std::optional<Call> valid = view(call.nlhs, args);
 
-    const ltisim::standalone::CallResult r = fuzzcall::checked_call(ltisim::ode::mexFunction, call.nlhs, args);
+    const ltisim::standalone::CallResult r =
+        fuzzcall::checked_call(ltisim::ode::mexFunction, call.nlhs, args);
     if (valid && !r.ok)
         fuzzcall::faultf("refused a valid call: %s", r.error.c_str());
     if (!r.ok)

@@ -23,15 +23,15 @@
 #define LTISIM_MEX_API 0x7300000
 #endif
 
-#define LTISIM_MEX_EXPORTS(entry)                                                     \
-    extern "C" LTISIM_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs,    \
-                                              const mxArray *prhs[])                  \
-    {                                                                                 \
-        entry(nlhs, plhs, nrhs, prhs);                                                \
-    }                                                                                 \
-    extern "C" LTISIM_EXPORT void mexfilerequiredapiversion(unsigned int *release,    \
-                                                            unsigned int *api)        \
-    {                                                                                 \
-        *release = LTISIM_MEX_RELEASE;                                                \
-        *api = LTISIM_MEX_API;                                                        \
+#define LTISIM_MEX_EXPORTS(entry)                                                                  \
+    extern "C" LTISIM_EXPORT void mexFunction(int nlhs, mxArray *plhs[], int nrhs,                 \
+                                              const mxArray *prhs[])                               \
+    {                                                                                              \
+        entry(nlhs, plhs, nrhs, prhs);                                                             \
+    }                                                                                              \
+    extern "C" LTISIM_EXPORT void mexfilerequiredapiversion(unsigned int *release,                 \
+                                                            unsigned int *api)                     \
+    {                                                                                              \
+        *release = LTISIM_MEX_RELEASE;                                                             \
+        *api = LTISIM_MEX_API;                                                                     \
     }

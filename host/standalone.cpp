@@ -182,7 +182,7 @@ struct ScopeAccess {
         if (Scope *s = innermost)
             ++s->bad_frees_;  // not ours: leave it alone, as freeing it could corrupt the heap
         else
-            std::free(p);     // outside any scope nothing is tracked
+            std::free(p);  // outside any scope nothing is tracked
     }
 
     static void created(mxArray *a)
@@ -265,8 +265,8 @@ Array row(std::initializer_list<double> values) { return matrix(1, values.size()
 Array column(std::initializer_list<double> values) { return matrix(values.size(), 1, values); }
 Array scalar(double value) { return matrix(1, 1, {value}); }
 
-Array make(mxClassID class_id, std::vector<std::size_t> dims, mxComplexity complexity,
-           bool sparse, std::size_t nonzeros)
+Array make(mxClassID class_id, std::vector<std::size_t> dims, mxComplexity complexity, bool sparse,
+           std::size_t nonzeros)
 {
     return Array(create(class_id, std::move(dims), complexity, sparse, nonzeros));
 }
@@ -335,21 +335,25 @@ namespace ltisim::standalone {
 
 std::size_t mxGetM(const mxArray *a) { return a->dims[0]; }
 std::size_t mxGetN(const mxArray *a) { return ltisim::standalone::product(a->dims, 1); }
-std::size_t mxGetNumberOfElements(const mxArray *a) { return ltisim::standalone::product(a->dims, 0); }
+std::size_t mxGetNumberOfElements(const mxArray *a)
+{
+    return ltisim::standalone::product(a->dims, 0);
+}
 mwSize mxGetNumberOfDimensions(const mxArray *a) { return a->dims.size(); }
 const mwSize *mxGetDimensions(const mxArray *a) { return a->dims.data(); }
 
 double *mxGetPr(const mxArray *a)
 {
-    return ltisim::standalone::element_size(a->class_id) == 0 ? nullptr
-                                                   : reinterpret_cast<double *>(a->real.get());
+    return ltisim::standalone::element_size(a->class_id) == 0
+               ? nullptr
+               : reinterpret_cast<double *>(a->real.get());
 }
 
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
                               mxComplexity flag)
 {
-    mxArray *a = ltisim::standalone::create(class_id, std::vector<std::size_t>(dims, dims + ndim), flag,
-                                 false, 0);
+    mxArray *a = ltisim::standalone::create(class_id, std::vector<std::size_t>(dims, dims + ndim),
+                                            flag, false, 0);
     ScopeAccess::created(a);
     return a;
 }
@@ -410,22 +414,38 @@ mxClassID mxGetClassID(const mxArray *a) { return a->class_id; }
 const char *mxGetClassName(const mxArray *a)
 {
     switch (a->class_id) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    case mxFUNCTION_CLASS: return "function_handle";
-    default: return "unknown";
+    case mxCELL_CLASS:
+        return "cell";
+    case mxSTRUCT_CLASS:
+        return "struct";
+    case mxLOGICAL_CLASS:
+        return "logical";
+    case mxCHAR_CLASS:
+        return "char";
+    case mxDOUBLE_CLASS:
+        return "double";
+    case mxSINGLE_CLASS:
+        return "single";
+    case mxINT8_CLASS:
+        return "int8";
+    case mxUINT8_CLASS:
+        return "uint8";
+    case mxINT16_CLASS:
+        return "int16";
+    case mxUINT16_CLASS:
+        return "uint16";
+    case mxINT32_CLASS:
+        return "int32";
+    case mxUINT32_CLASS:
+        return "uint32";
+    case mxINT64_CLASS:
+        return "int64";
+    case mxUINT64_CLASS:
+        return "uint64";
+    case mxFUNCTION_CLASS:
+        return "function_handle";
+    default:
+        return "unknown";
     }
 }
 

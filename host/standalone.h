@@ -51,8 +51,7 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string &message, std::string identifier = "")
         : std::runtime_error(message), identifier_(std::move(identifier))
-    {
-    }
+    {}
     const std::string &identifier() const { return identifier_; }
 
 private:
@@ -133,9 +132,9 @@ public:
     Scope(const Scope &) = delete;
     Scope &operator=(const Scope &) = delete;
 
-    std::size_t taken() const { return taken_; }           // mxCalloc blocks obtained
-    std::size_t live() const { return blocks_.size(); }    // of those, not yet freed
-    std::size_t bad_frees() const { return bad_frees_; }   // mxFree of foreign memory
+    std::size_t taken() const { return taken_; }          // mxCalloc blocks obtained
+    std::size_t live() const { return blocks_.size(); }   // of those, not yet freed
+    std::size_t bad_frees() const { return bad_frees_; }  // mxFree of foreign memory
     const std::string &printed() const { return printed_; }
     const std::vector<Warning> &warnings() const { return warnings_; }
 
@@ -157,14 +156,14 @@ private:
 // What one call of a module's mexFunction did.
 struct CallResult {
     bool ok = false;
-    std::string error;           // the message, when !ok
-    std::string error_id;        // its identifier, when it has one
-    bool interrupted = false;    // ended by the interrupt check
-    std::vector<Array> outputs;  // one per output slot provided; empty where not stored
-    std::string printed;         // what mexPrintf wrote
-    std::vector<Warning> warnings;  // in the order given
-    std::size_t unfreed = 0;     // mxCalloc blocks left for the host to reclaim
-    std::size_t bad_frees = 0;   // mxFree of memory the call did not obtain
+    std::string error;                 // the message, when !ok
+    std::string error_id;              // its identifier, when it has one
+    bool interrupted = false;          // ended by the interrupt check
+    std::vector<Array> outputs;        // one per output slot provided; empty where not stored
+    std::string printed;               // what mexPrintf wrote
+    std::vector<Warning> warnings;     // in the order given
+    std::size_t unfreed = 0;           // mxCalloc blocks left for the host to reclaim
+    std::size_t bad_frees = 0;         // mxFree of memory the call did not obtain
     bool stored_beyond_slots = false;  // wrote an output slot the host did not provide
     bool error_after_store = false;    // raised an error with an output already stored
     bool modified_arguments = false;   // changed the data of an argument

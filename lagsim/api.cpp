@@ -15,7 +15,7 @@ std::vector<Warning> delayed(StdHost &host, int outputs, MatrixView A, MatrixVie
                              MatrixView Bd, double h, MatrixView u, MatrixView t, double tau,
                              MatrixView x0)
 {
-    const Argument args[9] = {argument(A), argument(B),  argument(Ad),  argument(Bd), argument(h),
+    const Argument args[9] = {argument(A), argument(B), argument(Ad),  argument(Bd), argument(h),
                               argument(u), argument(t), argument(tau), argument(x0)};
     ltisim::lag::call(outputs, 9, args, host);
     return std::move(host.warnings);
@@ -32,8 +32,8 @@ std::vector<Warning> recurrence(StdHost &host, MatrixView A1, MatrixView B1, Mat
 
 }  // namespace
 
-LagsimResult lagsim(MatrixView A, MatrixView B, MatrixView Ad, MatrixView Bd, double h, MatrixView u,
-                    MatrixView t, double tau, MatrixView x0, const Options &options)
+LagsimResult lagsim(MatrixView A, MatrixView B, MatrixView Ad, MatrixView Bd, double h,
+                    MatrixView u, MatrixView t, double tau, MatrixView x0, const Options &options)
 {
     LagsimResult r;
     StdHost host(options, "lagsim");

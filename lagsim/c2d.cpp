@@ -5,8 +5,8 @@
 
 #include "common/layout.h"
 #include "host/mex_api.h"
-#include "ltisim/lagsim_routines.h"
 #include "lagsim/rk4_close.h"
+#include "ltisim/lagsim_routines.h"
 
 using namespace ltisim::host_api;
 
@@ -14,8 +14,8 @@ namespace ltisim::lag {
 namespace {
 
 // g = B.J (1 x n times n x n) into block k of Bd, Phi into block k of Ad.
-void store_block(double *Ad, double *Bd, const double *B, const double *Phi, const double *J,
-                 int n, int k, double *scratch)
+void store_block(double *Ad, double *Bd, const double *B, const double *Phi, const double *J, int n,
+                 int k, double *scratch)
 {
     matprod_1(Bd + static_cast<std::ptrdiff_t>(k) * n, B, J, 1, n, n, n, scratch);
     matcopy(Ad + static_cast<std::ptrdiff_t>(k) * n * n, Phi, n, n);
@@ -23,8 +23,8 @@ void store_block(double *Ad, double *Bd, const double *B, const double *Phi, con
 
 }  // namespace
 
-void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const double *hlist,
-              int n, int nh)
+void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const double *hlist, int n,
+              int nh)
 {
     if (nh <= 0)
         return;
@@ -83,8 +83,8 @@ void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const do
     mxFree(block);
 }
 
-void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const double *hlist,
-             int n, int nh)
+void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const double *hlist, int n,
+             int nh)
 {
     if (nh <= 0)
         return;

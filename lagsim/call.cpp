@@ -64,33 +64,39 @@ void load(const Context &c, Arg (&args)[Count], const Argument *given,
 void states(const Arg &a)
 {
     if (a.rows != a.cols)
-        fail(*a.c, "size", Message("argument %d (%s) must be a square state matrix: %d x %d given", a.position,
-             a.name, a.rows, a.cols));
+        fail(*a.c, "size",
+             Message("argument %d (%s) must be a square state matrix: %d x %d given", a.position,
+                     a.name, a.rows, a.cols));
     if (a.rows > max_states)
-        fail(*a.c, "size", Message("argument %d (%s) is too large: %d states, at most %d", a.position, a.name,
-             a.rows, max_states));
+        fail(*a.c, "size",
+             Message("argument %d (%s) is too large: %d states, at most %d", a.position, a.name,
+                     a.rows, max_states));
 }
 
 void square(const Arg &a, int n, const char *like)
 {
     if (a.rows != n || a.cols != n)
-        fail(*a.c, "size", Message("argument %d (%s) must be %d x %d like %s: %d x %d given", a.position, a.name, n,
-             n, like, a.rows, a.cols));
+        fail(*a.c, "size",
+             Message("argument %d (%s) must be %d x %d like %s: %d x %d given", a.position, a.name,
+                     n, n, like, a.rows, a.cols));
 }
 
 // Exactly n values, as a row or a column.
 void vector(const Arg &a, int n)
 {
     if (a.numel() != n || !(a.rows == 1 || a.cols == 1 || n == 0))
-        fail(*a.c, "size", Message("argument %d (%s) must hold n = %d values as a row or a column: %d x %d given",
-             a.position, a.name, n, a.rows, a.cols));
+        fail(*a.c, "size",
+             Message("argument %d (%s) must hold n = %d values as a row or a column: %d x %d given",
+                     a.position, a.name, n, a.rows, a.cols));
 }
 
 void nonempty(const Arg &a)
 {
     if (a.numel() <= 0)
-        fail(*a.c, "size", Message("argument %d (%s) must not be empty (its first element is used): %d x %d given",
-             a.position, a.name, a.rows, a.cols));
+        fail(
+            *a.c, "size",
+            Message("argument %d (%s) must not be empty (its first element is used): %d x %d given",
+                    a.position, a.name, a.rows, a.cols));
 }
 
 // Number of samples: the rows of the sample argument, or its columns when it
@@ -99,12 +105,14 @@ int samples(const Arg &a)
 {
     const int N = a.rows == 1 ? a.cols : a.rows;
     if (a.numel() < N)  // several rows and no column
-        fail(*a.c, "size", Message("argument %d (%s) must hold its samples as a row, a column or the first "
-             "column of a matrix: %d x %d given",
-             a.position, a.name, a.rows, a.cols));
+        fail(*a.c, "size",
+             Message("argument %d (%s) must hold its samples as a row, a column or the first "
+                     "column of a matrix: %d x %d given",
+                     a.position, a.name, a.rows, a.cols));
     if (N > INT_MAX / 2)
-        fail(*a.c, "size", Message("argument %d (%s) has too many samples: %d, at most %d", a.position, a.name, N,
-             INT_MAX / 2));
+        fail(*a.c, "size",
+             Message("argument %d (%s) has too many samples: %d, at most %d", a.position, a.name, N,
+                     INT_MAX / 2));
     return N;
 }
 
@@ -122,10 +130,14 @@ void sample_times(const Arg &t, int N, const ltisim::Interrupt &stop)
             if (finite && (i == 0 || v[i] >= v[i - 1]))
                 continue;
             if (!finite)
-                fail(*t.c, "value", Message("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
-                     t.position, t.name, t.name, i + 1, Number(v[i]).text));
-            fail(*t.c, "value", Message("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows %s(%d) = %s",
-                 t.position, t.name, t.name, i + 1, Number(v[i]).text, t.name, i, Number(v[i - 1]).text));
+                fail(*t.c, "value",
+                     Message("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s",
+                             t.position, t.name, t.name, i + 1, Number(v[i]).text));
+            fail(*t.c, "value",
+                 Message("argument %d (%s) must be finite and non-decreasing: %s(%d) = %s follows "
+                         "%s(%d) = %s",
+                         t.position, t.name, t.name, i + 1, Number(v[i]).text, t.name, i,
+                         Number(v[i - 1]).text));
         }
     }
 }
@@ -151,10 +163,11 @@ void warn_several_values(CallHost &host, const Context &c, const Arg &h, const A
     several_values(tau, second, sizeof second);
     if (*first == '\0' && *second == '\0')
         return;
-    ltisim::checks::warn(host, c, "nonScalar",
-                         "%s%s%s: one call takes one base step and one delay; for several values call "
-                         "lagsim once for each",
-                         first, *first != '\0' && *second != '\0' ? "; " : "", second);
+    ltisim::checks::warn(
+        host, c, "nonScalar",
+        "%s%s%s: one call takes one base step and one delay; for several values call "
+        "lagsim once for each",
+        first, *first != '\0' && *second != '\0' ? "; " : "", second);
 }
 
 // A sample argument with several rows and several columns: how it was read.
@@ -163,10 +176,11 @@ void matrix_samples(const Arg &a, int N, bool counts, char *text, std::size_t si
     if (a.rows <= 1 || a.cols <= 1)
         text[0] = '\0';
     else if (counts)  // it gives N: its first column
-        std::snprintf(text, size, "%s is %d x %d, its first column is read as N = %d samples", a.name,
-                      a.rows, a.cols, N);
+        std::snprintf(text, size, "%s is %d x %d, its first column is read as N = %d samples",
+                      a.name, a.rows, a.cols, N);
     else  // N comes from t: the first N values in column order
-        std::snprintf(text, size, "%s is %d x %d, its first %d values in column order are read as the "
+        std::snprintf(text, size,
+                      "%s is %d x %d, its first %d values in column order are read as the "
                       "N = %d samples",
                       a.name, a.rows, a.cols, N, N);
 }
@@ -181,8 +195,8 @@ void warn_matrix_samples(CallHost &host, const Context &c, const Arg *t, const A
     matrix_samples(u, N, t == nullptr, second, sizeof second);
     if (*first == '\0' && *second == '\0')
         return;
-    ltisim::checks::warn(host, c, "matrixSamples", "%s%s%s: give the samples as a row or a column", first,
-                         *first != '\0' && *second != '\0' ? "; " : "", second);
+    ltisim::checks::warn(host, c, "matrixSamples", "%s%s%s: give the samples as a row or a column",
+                         first, *first != '\0' && *second != '\0' ? "; " : "", second);
 }
 
 // An interval that dt / h puts just short of a whole number of base steps:
@@ -194,14 +208,15 @@ void warn_short_by_rounding(CallHost &host, const Context &c, const Steps &s, do
         return;
     const double dt = s.short_to - s.short_from;
     const Split sp = split(dt, h);
-    ltisim::checks::warn(host, c, "stepRounding",
-                         "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
-                         "Euler step of %s, where the rounding of the times took one whole step away; "
-                         "[h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that divides every "
-                         "interval",
-                         Number(s.short_from).text, Number(s.short_to).text,
-                         merged ? " (of the sample times merged with the shifted times t - tau)" : "",
-                         Number(dt).text, sp.steps, Number(h).text, Number(sp.rem).text);
+    ltisim::checks::warn(
+        host, c, "stepRounding",
+        "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
+        "Euler step of %s, where the rounding of the times took one whole step away; "
+        "[h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that divides every "
+        "interval",
+        Number(s.short_from).text, Number(s.short_to).text,
+        merged ? " (of the sample times merged with the shifted times t - tau)" : "",
+        Number(dt).text, sp.steps, Number(h).text, Number(sp.rem).text);
 }
 
 // ---- Limits of the plan ----------------------------------------------------
@@ -216,14 +231,20 @@ void step_counts(const Steps &s, double h, const Arg &h_arg)
         // together than the merge tolerance. A step back shorter than h is
         // a short backward Euler step; one of h or more has no whole-step
         // count.
-        fail(*h_arg.c, "steps", Message("argument %d (%s) = %s is too small for this delay: sample times closer together than "
-             "the merge tolerance %s make the merged grid step back by %s, and a step back must be "
-             "shorter than h",
-             h_arg.position, h_arg.name, Number(h).text, Number(merge_tolerance).text, Number(-dt).text));
+        fail(*h_arg.c, "steps",
+             Message("argument %d (%s) = %s is too small for this delay: sample times closer "
+                     "together than "
+                     "the merge tolerance %s make the merged grid step back by %s, and a step back "
+                     "must be "
+                     "shorter than h",
+                     h_arg.position, h_arg.name, Number(h).text, Number(merge_tolerance).text,
+                     Number(-dt).text));
     }
-    fail(*h_arg.c, "steps", Message("argument %d (%s) = %s is too small: an interval of %s needs %s whole base "
-         "steps, at most %d",
-         h_arg.position, h_arg.name, Number(h).text, Number(dt).text, Number(dt / h).text, max_steps));
+    fail(*h_arg.c, "steps",
+         Message("argument %d (%s) = %s is too small: an interval of %s needs %s whole base "
+                 "steps, at most %d",
+                 h_arg.position, h_arg.name, Number(h).text, Number(dt).text, Number(dt / h).text,
+                 max_steps));
 }
 
 // A call's working memory is its plan (the grid: bytes per sample) and its
@@ -245,12 +266,17 @@ void memory_before_plan(const Context &c, const Arg &t, const Arg &A, const Prop
     // Name what is too large: the samples when the plan outweighs the run.
     const double total = static_cast<double>(plan) + static_cast<double>(run);
     if (plan >= run)
-        fail(c, "memory", Message("argument %d (%s) holds too many samples for one call: N = %d samples%s need %s bytes of "
-             "working memory, at most %llu; simulate the grid in shorter pieces",
-             t.position, t.name, N, delayed ? " with a delay" : "", Number(total).text, max_work_bytes));
-    fail(c, "memory", Message("argument %d (%s) has too many states for one call: with n = %d states a table entry and the "
-         "working vectors need %s bytes of working memory, at most %llu",
-         A.position, A.name, n, Number(total).text, max_work_bytes));
+        fail(c, "memory",
+             Message("argument %d (%s) holds too many samples for one call: N = %d samples%s need "
+                     "%s bytes of "
+                     "working memory, at most %llu; simulate the grid in shorter pieces",
+                     t.position, t.name, N, delayed ? " with a delay" : "", Number(total).text,
+                     max_work_bytes));
+    fail(c, "memory",
+         Message("argument %d (%s) has too many states for one call: with n = %d states a table "
+                 "entry and the "
+                 "working vectors need %s bytes of working memory, at most %llu",
+                 A.position, A.name, n, Number(total).text, max_work_bytes));
 }
 
 void memory_after_plan(const Context &c, const Propagation &sim, int n, double h)
@@ -260,12 +286,16 @@ void memory_after_plan(const Context &c, const Propagation &sim, int n, double h
         return;
     const Steps &s = sim.steps();
     const double total = static_cast<double>(plan) + static_cast<double>(run);
-    fail(c, "memory", Message("the grid's intervals take %d distinct whole-step counts of h = %s (from %d to %d), whose "
-         "tables for n = %d states make the call need %s bytes of working memory, at most %llu; a base "
-         "step that splits the intervals into fewer distinct counts needs fewer (lagstep finds one for "
-         "most grids)",
-         s.distinct, Number(h).text, s.distinct > 0 ? s.counts[0] : 0, s.kmax, n, Number(total).text,
-         max_work_bytes));
+    fail(c, "memory",
+         Message("the grid's intervals take %d distinct whole-step counts of h = %s (from %d to "
+                 "%d), whose "
+                 "tables for n = %d states make the call need %s bytes of working memory, at most "
+                 "%llu; a base "
+                 "step that splits the intervals into fewer distinct counts needs fewer (lagstep "
+                 "finds one for "
+                 "most grids)",
+                 s.distinct, Number(h).text, s.distinct > 0 ? s.counts[0] : 0, s.kmax, n,
+                 Number(total).text, max_work_bytes));
 }
 
 // ---- The two forms ---------------------------------------------------------
@@ -288,8 +318,10 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
     vector(x0, n);
     const int N = samples(t);
     if (u.numel() < N)
-        fail(c, "size", Message("argument %d (%s) must hold at least N = %d values, one per sample time: %d x %d given",
-             u.position, u.name, N, u.rows, u.cols));
+        fail(c, "size",
+             Message("argument %d (%s) must hold at least N = %d values, one per sample time: %d x "
+                     "%d given",
+                     u.position, u.name, N, u.rows, u.cols));
 
     const double hv = h.data()[0];
     const double delay = tau.data()[0];
@@ -301,20 +333,25 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
             ltisim::checks::raise("lagsim:delayTooLarge", "Time delay is too large");
     }
     if (!(hv > 0.0 && hv <= DBL_MAX))
-        fail(c, "value", Message("argument %d (%s) must be a positive finite base step: %s given", h.position, h.name,
-             Number(hv).text));
+        fail(c, "value",
+             Message("argument %d (%s) must be a positive finite base step: %s given", h.position,
+                     h.name, Number(hv).text));
     sample_times(t, N, host.interrupt);
     if (delay < 0.0)
-        fail(c, "value", Message("argument %d (%s) must not be negative: %s given", tau.position, tau.name,
-             Number(delay).text));
+        fail(c, "value",
+             Message("argument %d (%s) must not be negative: %s given", tau.position, tau.name,
+                     Number(delay).text));
     if (delay != 0.0 && times[0] - (times[first] - delay) > merge_tolerance) {
         // The state of the first delayed sample is the state at its shifted
         // time, which the grid must reach from its start.
-        fail(c, "value", Message("argument %d (%s) must start at or before %s(%d) - tau = %s (to within %s): sample %d, the "
-             "first at or after tau, reports the state at that time of the input's axis; %s(1) = %s "
-             "given",
-             t.position, t.name, t.name, first + 1, Number(times[first] - delay).text,
-             Number(merge_tolerance).text, first + 1, t.name, Number(times[0]).text));
+        fail(c, "value",
+             Message("argument %d (%s) must start at or before %s(%d) - tau = %s (to within %s): "
+                     "sample %d, the "
+                     "first at or after tau, reports the state at that time of the input's axis; "
+                     "%s(1) = %s "
+                     "given",
+                     t.position, t.name, t.name, first + 1, Number(times[first] - delay).text,
+                     Number(merge_tolerance).text, first + 1, t.name, Number(times[0]).text));
     }
     warn_several_values(host, c, h, tau);
     warn_matrix_samples(host, c, &t, u, N);
@@ -349,7 +386,8 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     static constexpr const char *names[6] = {"A1", "B1", "A2", "B2", "u", "x0"};
     Arg args[6];
     load(c, args, given, names);
-    const Arg &A1 = args[0], &B1 = args[1], &A2 = args[2], &B2 = args[3], &u = args[4], &x0 = args[5];
+    const Arg &A1 = args[0], &B1 = args[1], &A2 = args[2], &B2 = args[3], &u = args[4],
+              &x0 = args[5];
     const int n = A1.rows;
     states(A1);
     vector(B1, n);
@@ -360,8 +398,8 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     warn_matrix_samples(host, c, nullptr, u, N);
 
     RecurrenceRun run(Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, host.interrupt);
-    double *X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n), static_cast<std::size_t>(N),
-                                       "the output X");
+    double *X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
+                                       static_cast<std::size_t>(N), "the output X");
     // Its scratch goes back before the call returns.
     void *block = ltisim::checks::take(host, c, run.bytes(), "the working vectors");
     run.run(block, u.data(), N, x0.data(), X);
@@ -374,10 +412,13 @@ void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
 {
     const Context nine{"lagsim"};
     if (nlhs > 2)
-        fail(nine, "outputs", Message("at most two outputs (X, U) can be requested: %d requested", nlhs));
+        fail(nine, "outputs",
+             Message("at most two outputs (X, U) can be requested: %d requested", nlhs));
     if (nrhs < 6)
-        fail(nine, "arguments", Message("expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, B1, A2, B2, u, x0): %d given",
-             nrhs));
+        fail(nine, "arguments",
+             Message("expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, B1, A2, B2, "
+                     "u, x0): %d given",
+                     nrhs));
     if (nrhs == 9) {
         delayed(nine, nlhs, args, host);
         return;
@@ -388,17 +429,19 @@ void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
     if (nrhs == 6)
         std::snprintf(prefix, sizeof prefix, "six-argument form (A1, B1, A2, B2, u, x0): ");
     else
-        std::snprintf(prefix, sizeof prefix,
-                      "%d arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): ", nrhs);
+        std::snprintf(
+            prefix, sizeof prefix,
+            "%d arguments, read as the six-argument form (A1, B1, A2, B2, u, x0): ", nrhs);
     const Context six{"lagsim", prefix};
     if (nlhs > 1)
         fail(six, "outputs", Message("it gives one output, X: %d requested", nlhs));
     if (nrhs != 6)
-        ltisim::checks::warn(host, nine, "argumentCount",
-                             "%d arguments given: read as the recurrence X = lagsim (A1, B1, A2, B2, u, "
-                             "x0), arguments 7 and later ignored; the delayed form takes 9 arguments "
-                             "(A, B, Ad, Bd, h, u, t, tau, x0)",
-                             nrhs);
+        ltisim::checks::warn(
+            host, nine, "argumentCount",
+            "%d arguments given: read as the recurrence X = lagsim (A1, B1, A2, B2, u, "
+            "x0), arguments 7 and later ignored; the delayed form takes 9 arguments "
+            "(A, B, Ad, Bd, h, u, t, tau, x0)",
+            nrhs);
     recurrence(six, args, host);
 }
 

@@ -13,10 +13,7 @@ using namespace ltisim::host_api;
 namespace ltisim::lag {
 namespace {
 
-std::ptrdiff_t square(int n)
-{
-    return static_cast<std::ptrdiff_t>(n) * n;
-}
+std::ptrdiff_t square(int n) { return static_cast<std::ptrdiff_t>(n) * n; }
 
 // Steps 1-3 of the Cholesky factorisation: dst <- the lower-triangular L with
 // src = L.L^T, built in place from a copy of src (whose strict lower triangle

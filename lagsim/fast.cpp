@@ -92,8 +92,8 @@ void place(ltisim::Layout &l, RecurrenceWork &w, int n, bool registers)
 const Kernels &kernels(ltisim::simd::Isa set)
 {
     using ltisim::simd::Isa;
-#define LTISIM_KERNELS_OF(name) \
-    if (set == Isa::name)       \
+#define LTISIM_KERNELS_OF(name)                                                                    \
+    if (set == Isa::name)                                                                          \
         return name::kernels;
     LTISIM_SIMD_SETS(LTISIM_KERNELS_OF)
 #undef LTISIM_KERNELS_OF

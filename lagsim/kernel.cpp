@@ -56,15 +56,17 @@ void matprod_1(double *dst, const double *lhs, const double *rhs, int lhs_rows, 
     const std::size_t width = rhs_cols > 0 ? static_cast<std::size_t>(rhs_cols) : 0;
     const std::size_t inner = lhs_cols > 0 ? static_cast<std::size_t>(lhs_cols) : 0;
     for (int i = 0; i < lhs_rows; ++i)
-        ordered::sums(scratch + i * rhs_cols, width, lhs + i * lhs_cols, 1,
-                      [rhs, rhs_cols](std::size_t l) { return rhs + l * rhs_cols; }, inner);
+        ordered::sums(
+            scratch + i * rhs_cols, width, lhs + i * lhs_cols, 1,
+            [rhs, rhs_cols](std::size_t l) { return rhs + l * rhs_cols; }, inner);
     matcopy(dst, scratch, lhs_rows, rhs_cols);
 }
 
 void matprod(double *dst, const double *lhs, const double *rhs, int lhs_rows, int lhs_cols,
              int rhs_rows, int rhs_cols)
 {
-    double *scratch = static_cast<double *>(mxCalloc(block_size(lhs_rows, rhs_cols), sizeof(double)));
+    double *scratch =
+        static_cast<double *>(mxCalloc(block_size(lhs_rows, rhs_cols), sizeof(double)));
     matprod_1(dst, lhs, rhs, lhs_rows, lhs_cols, rhs_rows, rhs_cols, scratch);
     mxFree(scratch);
 }

@@ -41,9 +41,9 @@ const Kernels &kernels(ltisim::simd::Isa set);
 // Those of the set a call runs on.
 inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
 
-#define LTISIM_DECLARE_KERNELS(set) \
-    namespace set {                 \
-    extern const Kernels kernels;   \
+#define LTISIM_DECLARE_KERNELS(set)                                                                \
+    namespace set {                                                                                \
+    extern const Kernels kernels;                                                                  \
     }
 LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
 #undef LTISIM_DECLARE_KERNELS

@@ -14,10 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/call_host.h"
 #include "common/layout.h"
 #include "common/pace.h"
 #include "common/padded.h"
-#include "common/call_host.h"
 
 namespace ltisim::lag {
 
@@ -59,10 +59,10 @@ struct Steps {
     double *rem = nullptr;  // per interval: the remainder
     int *counts = nullptr;  // the distinct whole-step counts, ascending
     int distinct = 0;
-    int kmax = 0;           // the largest count, 0 without intervals
+    int kmax = 0;  // the largest count, 0 without intervals
     // For the entry point's messages:
-    double longest = 0.0;   // length of an interval with kmax steps
-    int refused = -1;       // first interval without a split (Split::ok false)
+    double longest = 0.0;  // length of an interval with kmax steps
+    int refused = -1;      // first interval without a split (Split::ok false)
     double refused_dt = 0.0;
     // The first interval that StepPlanner::watch_rounding saw fall short of
     // a whole number of base steps by no more than the rounding of its
@@ -135,8 +135,7 @@ public:
     };
     Merge(const double *t, const double *u, double tau, int N, int first)
         : t_(t), u_(u), tau_(tau), N_(N), i_(first)
-    {
-    }
+    {}
     // The next point; false once every output sample has its point.
     bool next(Point &p);
 
@@ -198,8 +197,8 @@ struct Trajectory {
 
 // Working memory of one propagation, and when an Euler step may be left out.
 struct PropagationWork {
-    double *A = nullptr, *B = nullptr;  // in registers: A and B padded
-    double *y = nullptr;                // through memory: F_k x + G_k u
+    double *A = nullptr, *B = nullptr;     // in registers: A and B padded
+    double *y = nullptr;                   // through memory: F_k x + G_k u
     double *roll[2] = {nullptr, nullptr};  // through memory: states that go nowhere
     // An Euler step over a remainder of exactly +0.0 adds (A y + B u) * 0,
     // which leaves y as it is whenever A y + B u is finite (y itself is never

@@ -3,8 +3,8 @@
 // accumulated input vectors, then one Euler step over the remainder.
 #include "host/mex_api.h"
 #include "lagsim/host_interrupt.h"
-#include "ltisim/lagsim_routines.h"
 #include "lagsim/propagation.h"
+#include "ltisim/lagsim_routines.h"
 
 using namespace ltisim::host_api;
 

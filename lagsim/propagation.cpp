@@ -45,7 +45,6 @@ void Propagation::lay_plan(ltisim::Layout &l)
     place(l, steps_, static_cast<int>(points - 1));
 }
 
-
 std::size_t Propagation::least_run_bytes() const
 {
     Propagation copy = *this;
@@ -103,7 +102,6 @@ void Propagation::lay_run(ltisim::Layout &l)
     place(l, work_, p_.n, g_.delayed(), registers);
 }
 
-
 const Tables &Propagation::build_tables(void *block)
 {
     ltisim::carve(block, [&](ltisim::Layout &l) { lay_run(l); });
@@ -158,8 +156,7 @@ void Propagation::propagate(const double *x0, double *X, double *U)
 
 RecurrenceRun::RecurrenceRun(const Recurrence &r, const ltisim::Interrupt &stop)
     : r_(r), stop_(stop), k_(kernels())
-{
-}
+{}
 
 void RecurrenceRun::lay(ltisim::Layout &l) { place(l, work_, r_.n, k_.registers(r_.n)); }
 

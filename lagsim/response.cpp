@@ -6,11 +6,11 @@
 
 #include "common/layout.h"
 #include "common/ordered_sums.h"
-#include "ltisim/lagsim_routines.h"
 #include "host/mex_api.h"
 #include "lagsim/host_interrupt.h"
 #include "lagsim/propagation.h"
 #include "lagsim/rk4_close.h"
+#include "ltisim/lagsim_routines.h"
 
 using namespace ltisim::host_api;
 
@@ -97,9 +97,10 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
 
         // y0 = F_k s + G_k u[i]: k whole base steps (the columns of F_k lie
         // tables.stride apart).
-        ordered::sums(p, static_cast<std::size_t>(n), s, 1,
-                      [F, &tables](std::size_t l) { return F + l * tables.stride; },
-                      static_cast<std::size_t>(n));
+        ordered::sums(
+            p, static_cast<std::size_t>(n), s, 1,
+            [F, &tables](std::size_t l) { return F + l * tables.stride; },
+            static_cast<std::size_t>(n));
         matscalprod(g, G, n, 1, u[i]);
         matsum(y, p, g, n, 1);
 
@@ -127,9 +128,9 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
     mxFree(plan_block);
 }
 
-void local_response(double *X, const double *A, const double *B, const double *Ad,
-                    const double *Bd, const double *u, double h, double tau, const double *t,
-                    const double *x0, int n, int N)
+void local_response(double *X, const double *A, const double *B, const double *Ad, const double *Bd,
+                    const double *u, double h, double tau, const double *t, const double *x0, int n,
+                    int N)
 {
     const std::ptrdiff_t points = 2 * static_cast<std::ptrdiff_t>(N);
     double *um = nullptr, *tm = nullptr, *Xm = nullptr;

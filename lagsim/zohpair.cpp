@@ -43,18 +43,43 @@ namespace {
 // nearest (c_0 = 1 and c_1 = 1/2 are exact). Scaled so, A = 0 gives
 // Ad = I and Bd = B h exactly, and the double integrator its exact pair.
 constexpr double pade3[] = {0x1p+0, 0x1p-1, 0x1.999999999999ap-4, 0x1.1111111111111p-7};
-constexpr double pade5[] = {0x1p+0, 0x1p-1, 0x1.c71c71c71c71cp-4, 0x1.c71c71c71c71cp-7,
-                            0x1.0410410410410p-10, 0x1.1566abc011567p-15};
-constexpr double pade7[] = {0x1p+0, 0x1p-1, 0x1.d89d89d89d89ep-4, 0x1.0690690690690p-6,
-                            0x1.7de952f2466a4p-10, 0x1.6ea28d118b474p-14, 0x1.b287c3a303e2bp-19,
+constexpr double pade5[] = {0x1p+0,
+                            0x1p-1,
+                            0x1.c71c71c71c71cp-4,
+                            0x1.c71c71c71c71cp-7,
+                            0x1.0410410410410p-10,
+                            0x1.1566abc011567p-15};
+constexpr double pade7[] = {0x1p+0,
+                            0x1p-1,
+                            0x1.d89d89d89d89ep-4,
+                            0x1.0690690690690p-6,
+                            0x1.7de952f2466a4p-10,
+                            0x1.6ea28d118b474p-14,
+                            0x1.b287c3a303e2bp-19,
                             0x1.f09b28ba4d955p-25};
-constexpr double pade9[] = {0x1p+0, 0x1p-1, 0x1.e1e1e1e1e1e1ep-4, 0x1.1919191919192p-6,
-                            0x1.c1c1c1c1c1c1cp-10, 0x1.0101010101010p-13, 0x1.a5c001a5c001ap-18,
-                            0x1.e20001e20001ep-23, 0x1.5e8ba44745d2dp-28, 0x1.f28db670be53bp-35};
-constexpr double pade13[] = {0x1p+0, 0x1p-1, 0x1.eb851eb851eb8p-4, 0x1.2c5f92c5f92c6p-6,
-                             0x1.0531b747fa105p-9, 0x1.55ed4d05c9af0p-13, 0x1.5b5ab7e55f2bap-17,
-                             0x1.15e22cb77f562p-21, 0x1.5f02bf38a0d89p-26, 0x1.5aad6134c4c94p-31,
-                             0x1.05070ff78b221p-36, 0x1.1cc1e2df80824p-42, 0x1.94fcfe65b1145p-49,
+constexpr double pade9[] = {0x1p+0,
+                            0x1p-1,
+                            0x1.e1e1e1e1e1e1ep-4,
+                            0x1.1919191919192p-6,
+                            0x1.c1c1c1c1c1c1cp-10,
+                            0x1.0101010101010p-13,
+                            0x1.a5c001a5c001ap-18,
+                            0x1.e20001e20001ep-23,
+                            0x1.5e8ba44745d2dp-28,
+                            0x1.f28db670be53bp-35};
+constexpr double pade13[] = {0x1p+0,
+                             0x1p-1,
+                             0x1.eb851eb851eb8p-4,
+                             0x1.2c5f92c5f92c6p-6,
+                             0x1.0531b747fa105p-9,
+                             0x1.55ed4d05c9af0p-13,
+                             0x1.5b5ab7e55f2bap-17,
+                             0x1.15e22cb77f562p-21,
+                             0x1.5f02bf38a0d89p-26,
+                             0x1.5aad6134c4c94p-31,
+                             0x1.05070ff78b221p-36,
+                             0x1.1cc1e2df80824p-42,
+                             0x1.94fcfe65b1145p-49,
                              0x1.1cd3b01a822a6p-56};
 
 // The largest 1-norm of X for which degree d meets the backward error bound
@@ -83,8 +108,8 @@ struct Work {
     double *W1;  // degree 13: the inner polynomials of U, then of V; degree 9: X^8
     double *W;   // U = X W
     double *U;
-    double *V;   // n x n: V, then q_d(X) = V - U, factored
-    double *R;   // 2 U, then r_d(X) - I, r_d(X), its squares
+    double *V;  // n x n: V, then q_d(X) = V - U, factored
+    double *R;  // 2 U, then r_d(X) - I, r_d(X), its squares
 };
 
 void place(Layout &l, Work &w, long long nn, long long nN)
@@ -292,9 +317,8 @@ void zohpair_1(double *Ad, double *Bd, const double *A, const double *B, int n, 
     const std::size_t nm = static_cast<std::size_t>(n) * m;
     const std::size_t nN = nn + nm;
     Work w;
-    carve(scratch, [&](Layout &l) {
-        place(l, w, static_cast<long long>(nn), static_cast<long long>(nN));
-    });
+    carve(scratch,
+          [&](Layout &l) { place(l, w, static_cast<long long>(nn), static_cast<long long>(nN)); });
 
     // The top rows of M = [A B; 0 0] h.
     for (std::size_t k = 0; k < nn; ++k)

@@ -14,8 +14,13 @@ void sweep(StdHost &host, int outputs, MatrixView A, MatrixView B, MatrixView C,
 {
     const double method = hold == Hold::foh ? 1.0 : 0.0;
     // t a column, x0 a row: the shapes the plug-in asks for.
-    const Argument args[8] = {argument(A), argument(B), argument(C), argument(D), argument(u),
-                              argument(MatrixView(t)), argument(MatrixView::row(x0)),
+    const Argument args[8] = {argument(A),
+                              argument(B),
+                              argument(C),
+                              argument(D),
+                              argument(u),
+                              argument(MatrixView(t)),
+                              argument(MatrixView::row(x0)),
                               argument(method)};
     ltisim::ode::call(outputs, 8, args, host);
 }
@@ -35,8 +40,8 @@ OdesimResult odesim(MatrixView A, MatrixView B, MatrixView C, MatrixView D, Matr
 }
 
 void odesim(std::span<double> y, std::span<double> x, MatrixView A, MatrixView B, MatrixView C,
-            MatrixView D, MatrixView u, std::span<const double> t, std::span<const double> x0, Hold hold,
-            const Options &options)
+            MatrixView D, MatrixView u, std::span<const double> t, std::span<const double> x0,
+            Hold hold, const Options &options)
 {
     StdHost host(options, "odesim");
     host.into(0, y);

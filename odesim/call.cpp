@@ -31,20 +31,24 @@ int narrow(std::size_t count) { return static_cast<int>(count); }
 
 void addressable(int arg, int rows, int cols)
 {
-    const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    const std::uint64_t elements =
+        static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
     if (elements > max_elements)
-        fail(checks, "size", Message("argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
-             arg + 1, names[arg], rows, cols, static_cast<unsigned long long>(elements),
-             static_cast<unsigned long long>(max_elements)));
+        fail(checks, "size",
+             Message("argument %d (%s) is too large: %d x %d = %llu elements given, at most %llu",
+                     arg + 1, names[arg], rows, cols, static_cast<unsigned long long>(elements),
+                     static_cast<unsigned long long>(max_elements)));
 }
 
 void output_fits(const char *name, int rows, int cols, const char *what)
 {
-    const std::uint64_t elements = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    const std::uint64_t elements =
+        static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
     if (elements > max_elements)
-        fail(checks, "size", Message("the output %s would be too large: %d x %d (%s) = %llu elements, at most %llu",
-             name, rows, cols, what, static_cast<unsigned long long>(elements),
-             static_cast<unsigned long long>(max_elements)));
+        fail(checks, "size",
+             Message("the output %s would be too large: %d x %d (%s) = %llu elements, at most %llu",
+                     name, rows, cols, what, static_cast<unsigned long long>(elements),
+                     static_cast<unsigned long long>(max_elements)));
 }
 
 // The method's value truncated toward zero decides: 0 selects zoh, anything
@@ -78,8 +82,8 @@ void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &ho
         cols[i] = narrow(args[i].cols);
     }
     const int n = cols[argA], m = cols[argU], p = rows[argC], L = rows[argU];
-    if (rows[argA] != n || rows[argB] != n || cols[argB] != m || rows[argD] != p || cols[argC] != n ||
-        cols[argD] != m)
+    if (rows[argA] != n || rows[argB] != n || cols[argB] != m || rows[argD] != p ||
+        cols[argC] != n || cols[argD] != m)
         raise("odesim:stateSpace", "Wrong state-space representation.");
     if (rows[argX0] != 1 || cols[argX0] != n)
         raise("odesim:initialConditions", "Wrong initial conditions vector dimentions.");

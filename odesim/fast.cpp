@@ -28,8 +28,7 @@ void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers)
 
 Sweep::Sweep(const System &s, const Samples &in, int method, const ltisim::Interrupt &stop)
     : s_(s), in_(in), method_(method), stop_(stop), k_(kernels())
-{
-}
+{}
 
 void Sweep::lay(ltisim::Layout &l) { place(l, work_, s_.n, s_.m, s_.p, k_.registers(s_.n)); }
 
@@ -54,8 +53,8 @@ void Sweep::run(void *block, const double *x0, double *y, double *x)
 const Kernels &kernels(ltisim::simd::Isa set)
 {
     using ltisim::simd::Isa;
-#define LTISIM_KERNELS_OF(name) \
-    if (set == Isa::name)       \
+#define LTISIM_KERNELS_OF(name)                                                                    \
+    if (set == Isa::name)                                                                          \
         return name::kernels;
     LTISIM_SIMD_SETS(LTISIM_KERNELS_OF)
 #undef LTISIM_KERNELS_OF

@@ -8,14 +8,12 @@
 
 namespace ltisim::ode {
 
-void lignetovect(double *vect, const double *mat, std::uint32_t nrows, std::uint32_t ncols,
-                 int row)
+void lignetovect(double *vect, const double *mat, std::uint32_t nrows, std::uint32_t ncols, int row)
 {
     inlined::lignetovect(vect, mat, nrows, ncols, row);
 }
 
-void vecttoligne(double *mat, std::uint32_t nrows, std::uint32_t ncols, int row,
-                 const double *vect)
+void vecttoligne(double *mat, std::uint32_t nrows, std::uint32_t ncols, int row, const double *vect)
 {
     inlined::vecttoligne(mat, nrows, ncols, row, vect);
 }
@@ -25,8 +23,7 @@ void scal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols
     inlined::scal(res, a, nrows, ncols, factor);
 }
 
-void divscal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols,
-             double divisor)
+void divscal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols, double divisor)
 {
     inlined::divscal(res, a, nrows, ncols, divisor);
 }
@@ -36,8 +33,8 @@ void sum(double *res, const double *a, const double *b, std::uint32_t nrows, std
     inlined::sum(res, a, b, nrows, ncols);
 }
 
-void prod(double *res, const double *a, const double *b, std::uint32_t nrows,
-          std::uint32_t ninner, std::uint32_t stride, std::uint32_t ncols)
+void prod(double *res, const double *a, const double *b, std::uint32_t nrows, std::uint32_t ninner,
+          std::uint32_t stride, std::uint32_t ncols)
 {
     inlined::prod(res, a, b, nrows, ninner, stride, ncols);
 }

@@ -20,8 +20,8 @@ T *column(T *mat, std::uint32_t j, std::uint32_t step)
     return mat + static_cast<std::uint32_t>(j * step);
 }
 
-inline void lignetovect(double *vect, const double *mat, std::uint32_t nrows,
-                        std::uint32_t ncols, int row)
+inline void lignetovect(double *vect, const double *mat, std::uint32_t nrows, std::uint32_t ncols,
+                        int row)
 {
     for (std::uint32_t j = 0; j < ncols; ++j)
         vect[j] = column(mat, j, nrows)[row];
@@ -81,11 +81,10 @@ inline void prod(double *res, const double *a, const double *b, std::uint32_t nr
     // Column j of res: r[i] = ((0 + a(i,0) b[0]) + a(i,1) b[1]) + ... in
     // ascending k, the rows advancing together in independent sums.
     for (std::uint32_t j = 0; j < ncols; ++j)
-        ordered::sums(column(res, j, stride), nrows, column(b, j, stride), 1,
-                      [a, nrows](std::size_t k) {
-                          return column(a, static_cast<std::uint32_t>(k), nrows);
-                      },
-                      ninner);
+        ordered::sums(
+            column(res, j, stride), nrows, column(b, j, stride), 1,
+            [a, nrows](std::size_t k) { return column(a, static_cast<std::uint32_t>(k), nrows); },
+            ninner);
 }
 
 }  // namespace ltisim::ode::inlined

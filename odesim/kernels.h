@@ -28,8 +28,8 @@ struct Kernels {
                   double *states, const FastWork &w, const ltisim::Interrupt &stop);
     // The same through memory whatever n, on the vectors of the memory kernel
     // alone (no padded copies); the last state ends in w.xa.
-    void (*sweep_through_memory)(const System &s, const Samples &in, const double *x0,
-                                 int method, double *y, double *states, const FastWork &w,
+    void (*sweep_through_memory)(const System &s, const Samples &in, const double *x0, int method,
+                                 double *y, double *states, const FastWork &w,
                                  const ltisim::Interrupt &stop);
 };
 
@@ -38,9 +38,9 @@ const Kernels &kernels(ltisim::simd::Isa set);
 // Those of the set a call runs on.
 inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
 
-#define LTISIM_DECLARE_KERNELS(set) \
-    namespace set {                 \
-    extern const Kernels kernels;   \
+#define LTISIM_DECLARE_KERNELS(set)                                                                \
+    namespace set {                                                                                \
+    extern const Kernels kernels;                                                                  \
     }
 LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
 #undef LTISIM_DECLARE_KERNELS

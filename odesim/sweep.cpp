@@ -44,9 +44,9 @@ rkwork carve_work(double *block, int n, int m, int p)
     return w;
 }
 
-void rksweep(const double *A, const double *B, const double *C, const double *D,
-             const double *u, const double *t, const double *x0, int n, int m, int p, int L,
-             int method, double *y, const rkwork &work)
+void rksweep(const double *A, const double *B, const double *C, const double *D, const double *u,
+             const double *t, const double *x0, int n, int m, int p, int L, int method, double *y,
+             const rkwork &work)
 {
     // The memory kernel's vectors in rkwork's: its running state in work.x,
     // where it ends.

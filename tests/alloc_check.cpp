@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "lagsim/entry.h"
-#include "odesim/entry.h"
 #include "bench/system.h"
 #include "host/standalone.h"
+#include "lagsim/entry.h"
 #include "ltisim/lagsim_routines.h"
 #include "ltisim/odesim_routines.h"
+#include "odesim/entry.h"
 
 using namespace ltisim::standalone;
 
@@ -94,7 +94,8 @@ Count count(const std::function<void()> &body)
 }
 
 // A mexFunction called as a host calls it, its outputs reclaimed by the Scope.
-Count count_entry(ltisim::standalone::MexFunction entry, int nlhs, const std::vector<ltisim::standalone::Array> &args)
+Count count_entry(ltisim::standalone::MexFunction entry, int nlhs,
+                  const std::vector<ltisim::standalone::Array> &args)
 {
     std::vector<const mxArray *> prhs;
     for (const ltisim::standalone::Array &a : args)
@@ -112,18 +113,19 @@ Count odesim_sweep(int N, int method)
     const ltisim::ode::rkwork w = ltisim::ode::carve_work(work.data(), n, 1, 1);
     return count([&] {
         ltisim::ode::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(), s.t.data(),
-                        s.x0.data(), n, 1, 1, N, method, y.data(), w);
+                             s.x0.data(), n, 1, 1, N, method, y.data(), w);
     });
 }
 
 Count odesim_entry(int N, int method)
 {
     const bench::System s = bench::make_system(n, 1, 1, N);
-    return count_entry(ltisim::ode::mexFunction, 1,
-                       {ltisim::standalone::matrix(n, n, s.A), ltisim::standalone::matrix(n, 1, s.B),
-                        ltisim::standalone::matrix(1, n, s.C), ltisim::standalone::matrix(1, 1, s.D),
-                        ltisim::standalone::matrix(N, 1, s.u), ltisim::standalone::matrix(N, 1, s.t),
-                        ltisim::standalone::matrix(1, n, s.x0), ltisim::standalone::scalar(method)});
+    return count_entry(
+        ltisim::ode::mexFunction, 1,
+        {ltisim::standalone::matrix(n, n, s.A), ltisim::standalone::matrix(n, 1, s.B),
+         ltisim::standalone::matrix(1, n, s.C), ltisim::standalone::matrix(1, 1, s.D),
+         ltisim::standalone::matrix(N, 1, s.u), ltisim::standalone::matrix(N, 1, s.t),
+         ltisim::standalone::matrix(1, n, s.x0), ltisim::standalone::scalar(method)});
 }
 
 std::vector<double> discrete_pair(const bench::System &s, std::vector<double> &Bd)
@@ -142,8 +144,8 @@ Count lagsim_rk4(int N)
     const std::vector<double> Ad = discrete_pair(s, Bd);
     std::vector<double> X(static_cast<std::size_t>(n) * N);
     return count([&] {
-        ltisim::lag::rk4(X.data(), s.A.data(), s.B.data(), Ad.data(), Bd.data(), s.u.data(), base_step,
-                    s.t.data(), s.x0.data(), n, N);
+        ltisim::lag::rk4(X.data(), s.A.data(), s.B.data(), Ad.data(), Bd.data(), s.u.data(),
+                         base_step, s.t.data(), s.x0.data(), n, N);
     });
 }
 
@@ -153,9 +155,10 @@ Count lagsim_entry(int N, double tau)
     std::vector<double> Bd;
     const std::vector<double> Ad = discrete_pair(s, Bd);
     return count_entry(ltisim::lag::mexFunction, 2,
-                       {ltisim::standalone::matrix(n, n, s.A), ltisim::standalone::matrix(n, 1, s.B),
-                        ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
-                        ltisim::standalone::scalar(base_step), ltisim::standalone::matrix(N, 1, s.u),
+                       {ltisim::standalone::matrix(n, n, s.A),
+                        ltisim::standalone::matrix(n, 1, s.B), ltisim::standalone::matrix(n, n, Ad),
+                        ltisim::standalone::matrix(n, 1, Bd), ltisim::standalone::scalar(base_step),
+                        ltisim::standalone::matrix(N, 1, s.u),
                         ltisim::standalone::matrix(N, 1, s.t), ltisim::standalone::scalar(tau),
                         ltisim::standalone::matrix(n, 1, s.x0)});
 }
@@ -168,7 +171,8 @@ Count lagsim_recurrence(int N)
     return count_entry(ltisim::lag::mexFunction, 1,
                        {ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
                         ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
-                        ltisim::standalone::matrix(N, 1, s.u), ltisim::standalone::matrix(n, 1, s.x0)});
+                        ltisim::standalone::matrix(N, 1, s.u),
+                        ltisim::standalone::matrix(n, 1, s.x0)});
 }
 
 }  // namespace
@@ -199,8 +203,7 @@ int main(int argc, char **argv)
 #endif
     std::printf("Heap blocks one call takes, n = %d states, at N = %d and N = %d samples\n", n,
                 short_grid, long_grid);
-    std::printf("%-26s %10s %10s   %10s %10s  %s\n", "", "host", "", "malloc etc", "",
-                heap_note);
+    std::printf("%-26s %10s %10s   %10s %10s  %s\n", "", "host", "", "malloc etc", "", heap_note);
     std::printf("%-26s %10d %10d   %10d %10d\n", "call", short_grid, long_grid, short_grid,
                 long_grid);
     bool grows = false;

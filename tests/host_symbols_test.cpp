@@ -26,7 +26,8 @@ void rows_of_first(int, mxArray *plhs[], int, const mxArray *prhs[])
 TEST(StandaloneHost, OperationsDoNotClashWithAHostLibrary)
 {
     EXPECT_EQ(host_library_rows(), 424242u + 434343u);
-    const ltisim::standalone::CallResult r = ltisim::standalone::call(rows_of_first, 1, {ltisim::standalone::matrix(7, 2)});
+    const ltisim::standalone::CallResult r =
+        ltisim::standalone::call(rows_of_first, 1, {ltisim::standalone::matrix(7, 2)});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].values(), std::vector<double>{7.0});
 }

@@ -76,7 +76,8 @@ TEST(Gateway, WarningsErrorsMemoryAndNumbers)
 {
     const ltisim::standalone::CallResult w = ltisim::standalone::call(warns_mex, 0, {});
     EXPECT_TRUE(w.ok);
-    EXPECT_EQ(w.warnings, (std::vector<ltisim::standalone::Warning>{{"probe:kind", "first 1"}, {"probe:other", "second"}}));
+    EXPECT_EQ(w.warnings, (std::vector<ltisim::standalone::Warning>{{"probe:kind", "first 1"},
+                                                                    {"probe:other", "second"}}));
 
     const ltisim::standalone::CallResult m = ltisim::standalone::call(takes_mex, 0, {});
     EXPECT_FALSE(m.ok);
@@ -86,10 +87,14 @@ TEST(Gateway, WarningsErrorsMemoryAndNumbers)
     const ltisim::standalone::CallResult e =
         ltisim::standalone::call(refuses_mex, 0, {ltisim::standalone::make(mxINT16_CLASS, {2, 2})});
     EXPECT_EQ(e.error_id, "probe:class");
-    EXPECT_EQ(e.error, "form: argument 1 (A) must be a real double array; an int16 array was given");
-    const ltisim::standalone::CallResult d = ltisim::standalone::call(refuses_mex, 0, {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 4})});
+    EXPECT_EQ(e.error,
+              "form: argument 1 (A) must be a real double array; an int16 array was given");
+    const ltisim::standalone::CallResult d = ltisim::standalone::call(
+        refuses_mex, 0, {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 4})});
     EXPECT_EQ(d.error_id, "probe:dimensions");
-    EXPECT_EQ(d.error, "form: argument 1 (A) must be a matrix (two dimensions): a 2 x 3 x 4 array was given");
+    EXPECT_EQ(
+        d.error,
+        "form: argument 1 (A) must be a matrix (two dimensions): a 2 x 3 x 4 array was given");
 
     // The C++ face's what() has the function's name in front.
     const ltisim::Error error("probe:size", "too large");
@@ -100,11 +105,21 @@ TEST(Gateway, WarningsErrorsMemoryAndNumbers)
     const struct {
         double value;
         const char *text;
-    } numbers[] = {{10, "10"},        {0.1, "0.1"},          {0.09999999999999998, "0.09999999999999998"},
-                   {-0.0, "-0"},      {1e-5, "0.00001"},     {1e-6, "1e-06"},
-                   {1.5e20, "1.5e+20"}, {1e16, "10000000000000000"}, {2147483808, "2147483808"},
-                   {-2.5e-300, "-2.5e-300"}, {0.30000000000000004, "0.30000000000000004"},
-                   {HUGE_VAL, "Inf"}, {-HUGE_VAL, "-Inf"}, {std::nan(""), "NaN"}, {-std::nan(""), "NaN"}};
+    } numbers[] = {{10, "10"},
+                   {0.1, "0.1"},
+                   {0.09999999999999998, "0.09999999999999998"},
+                   {-0.0, "-0"},
+                   {1e-5, "0.00001"},
+                   {1e-6, "1e-06"},
+                   {1.5e20, "1.5e+20"},
+                   {1e16, "10000000000000000"},
+                   {2147483808, "2147483808"},
+                   {-2.5e-300, "-2.5e-300"},
+                   {0.30000000000000004, "0.30000000000000004"},
+                   {HUGE_VAL, "Inf"},
+                   {-HUGE_VAL, "-Inf"},
+                   {std::nan(""), "NaN"},
+                   {-std::nan(""), "NaN"}};
     for (const auto &n : numbers)
         EXPECT_STREQ(ltisim::checks::Number(n.value).text, n.text) << n.text;
 }
@@ -124,9 +139,12 @@ TEST(StandaloneHost, ArrayShapes)
     EXPECT_EQ(mxGetM(a.get()), 2u);
     EXPECT_EQ(mxGetN(a.get()), 12u);  // trailing dimensions fold into the columns
     // Trailing singletons past the second are dropped, as the hosts do.
-    EXPECT_EQ(mxGetNumberOfDimensions(ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 1, 1}).get()), 2u);
-    EXPECT_EQ(mxGetNumberOfDimensions(ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 3, 1}).get()), 3u);
-    const ltisim::standalone::Array s = ltisim::standalone::make(mxDOUBLE_CLASS, {5, 5}, mxREAL, true, 2);
+    EXPECT_EQ(mxGetNumberOfDimensions(ltisim::standalone::make(mxDOUBLE_CLASS, {2, 3, 1, 1}).get()),
+              2u);
+    EXPECT_EQ(mxGetNumberOfDimensions(ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 3, 1}).get()),
+              3u);
+    const ltisim::standalone::Array s =
+        ltisim::standalone::make(mxDOUBLE_CLASS, {5, 5}, mxREAL, true, 2);
     EXPECT_TRUE(mxIsSparse(s.get()));
     EXPECT_EQ(mxGetPr(ltisim::standalone::make(mxCELL_CLASS, {1, 1}).get()), nullptr);
 }
@@ -163,7 +181,8 @@ TEST(StandaloneHost, CallSeesMisbehaviour)
     EXPECT_TRUE(late.outputs.empty());
 
     const ltisim::standalone::Array arg = ltisim::standalone::scalar(1);
-    const ltisim::standalone::CallResult wrote = ltisim::standalone::call(writes_argument, 0, {arg});
+    const ltisim::standalone::CallResult wrote =
+        ltisim::standalone::call(writes_argument, 0, {arg});
     EXPECT_TRUE(wrote.modified_arguments);
 }
 

@@ -16,8 +16,7 @@ using namespace ltisim::standalone;
 namespace {
 
 using Vec = std::vector<double>;
-using C2d = void (*)(double *, double *, const double *, const double *, const double *, int,
-                     int);
+using C2d = void (*)(double *, double *, const double *, const double *, const double *, int, int);
 constexpr double sentinel = 1234.5;
 
 struct Method {
@@ -37,8 +36,7 @@ Blocks discretise(C2d run, const Vec &A, const Vec &B, const Vec &hlist, int n,
     const std::size_t nh = hlist.size();
     Blocks out{Vec(nh * n * n + extra, sentinel), Vec(nh * n + extra, sentinel)};
     ltisim::standalone::Scope scope;
-    run(out.Ad.data(), out.Bd.data(), A.data(), B.data(), hlist.data(), n,
-        static_cast<int>(nh));
+    run(out.Ad.data(), out.Bd.data(), A.data(), B.data(), hlist.data(), n, static_cast<int>(nh));
     EXPECT_EQ(scope.live(), 0u) << "the scratch must be freed";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return out;

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "lagsim/entry.h"
 #include "host/standalone.h"
+#include "lagsim/entry.h"
 #include "ltisim/lagsim_routines.h"
 #include "tests/reference/lagsim.h"
 
@@ -42,7 +42,8 @@ Args lag(const Vec &t, const Vec &u, double tau, double x0 = 0)
 
 ltisim::standalone::CallResult run(int nlhs, const Args &args)
 {
-    ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::lag::mexFunction, nlhs, args);
+    ltisim::standalone::CallResult r =
+        ltisim::standalone::call(ltisim::lag::mexFunction, nlhs, args);
     EXPECT_FALSE(r.stored_beyond_slots);
     EXPECT_FALSE(r.modified_arguments);
     EXPECT_FALSE(r.error_after_store);
@@ -61,19 +62,43 @@ TEST(Entry, DelayedExamples)
 {
     const Vec t5{0, 1, 2, 3, 4}, ones5(5, 1.0);
     const DelayCase cases[] = {
-        {"no delay", t5, ones5, 0, 0,
+        {"no delay",
+         t5,
+         ones5,
+         0,
+         0,
          {0, 0.6321205588285577, 0.8646647167633873, 0.950212931632136, 0.9816843611112658},
          ones5},
-        {"delay 1.5", t5, ones5, 1.5, 0,
-         {0, 0, 0.3934693402873666, 0.7768698398515701, 0.9179150013761012}, {0, 0, 1, 1, 1}},
+        {"delay 1.5",
+         t5,
+         ones5,
+         1.5,
+         0,
+         {0, 0, 0.3934693402873666, 0.7768698398515701, 0.9179150013761012},
+         {0, 0, 1, 1, 1}},
         {"delayed input values", t5, {10, 20, 30, 40, 50}, 1.5, 0, {}, {0, 0, 10, 20, 30}},
-        {"x0, no delay", {0, 1, 2}, {1, 1, 1}, 0, 2, {2, 1.3678794411714423, 1.1353352832366128},
+        {"x0, no delay",
+         {0, 1, 2},
+         {1, 1, 1},
+         0,
+         2,
+         {2, 1.3678794411714423, 1.1353352832366128},
          {1, 1, 1}},
         // Below the merge tolerance, but t[0] < tau: sample 0 has no delayed state.
-        {"x0, delay 5e-7", {0, 1, 2}, {1, 1, 1}, 5e-7, 2, {0, 1.3678794411714423, 1.1353352832366128},
+        {"x0, delay 5e-7",
+         {0, 1, 2},
+         {1, 1, 1},
+         5e-7,
+         2,
+         {0, 1.3678794411714423, 1.1353352832366128},
          {0, 1, 1}},
-        {"minus zero is no delay", {0, 1, 2}, {1, 1, 1}, -0.0, 2,
-         {2, 1.3678794411714423, 1.1353352832366128}, {1, 1, 1}},
+        {"minus zero is no delay",
+         {0, 1, 2},
+         {1, 1, 1},
+         -0.0,
+         2,
+         {2, 1.3678794411714423, 1.1353352832366128},
+         {1, 1, 1}},
     };
     for (const DelayCase &c : cases) {
         const ltisim::standalone::CallResult r = run(2, lag(c.t, c.u, c.tau, c.x0));
@@ -153,9 +178,12 @@ TEST(Entry, RecurrenceForm)
     // 0, 2, 1, 0): from x0 = (1, 3), u = 1, B1 = (1, 0) gives (4, 2); then
     // z = A2 z + B2 u with A2 = I, B2 = (0, -1) gives (4, 1), and the next
     // first stage (2, 8).
-    const Args two{ltisim::standalone::matrix(2, 2, {0, 2, 1, 0}), ltisim::standalone::column({1, 0}),
-                   ltisim::standalone::matrix(2, 2, {1, 0, 0, 1}), ltisim::standalone::row({0, -1}),
-                   rowv({1, 1}), ltisim::standalone::column({1, 3})};
+    const Args two{ltisim::standalone::matrix(2, 2, {0, 2, 1, 0}),
+                   ltisim::standalone::column({1, 0}),
+                   ltisim::standalone::matrix(2, 2, {1, 0, 0, 1}),
+                   ltisim::standalone::row({0, -1}),
+                   rowv({1, 1}),
+                   ltisim::standalone::column({1, 3})};
     const ltisim::standalone::CallResult t = run(1, two);
     ASSERT_TRUE(t.ok) << t.error;
     EXPECT_EQ(t.outputs[0].values(), (Vec{4, 2, 2, 8}));
@@ -186,9 +214,14 @@ TEST(Entry, RandomDelayedCallsMatchTheReference)
             t[i] = 0.5 * i;
         }
         const double tau = rng.below(3) == 0 ? 0.0 : 0.25 + 0.5 * rng.below(N - 1);
-        const Args args{ltisim::standalone::matrix(n, n, A), ltisim::standalone::matrix(n, 1, B),
-                        ltisim::standalone::matrix(n, n, Ad), ltisim::standalone::matrix(n, 1, Bd),
-                        ltisim::standalone::scalar(h), rowv(u), rowv(t), ltisim::standalone::scalar(tau),
+        const Args args{ltisim::standalone::matrix(n, n, A),
+                        ltisim::standalone::matrix(n, 1, B),
+                        ltisim::standalone::matrix(n, n, Ad),
+                        ltisim::standalone::matrix(n, 1, Bd),
+                        ltisim::standalone::scalar(h),
+                        rowv(u),
+                        rowv(t),
+                        ltisim::standalone::scalar(tau),
                         ltisim::standalone::matrix(n, 1, x0)};
         const ltisim::standalone::CallResult r = run(2, args);
         ASSERT_TRUE(r.ok) << r.error;
@@ -226,7 +259,8 @@ TEST(Entry, RandomDelayedCallsMatchTheReference)
         }
         const Vec gotX = r.outputs[0].values(), gotU = r.outputs[1].values();
         for (int i = 0; i < n * N; ++i)
-            ASSERT_EQ(ref::bits(gotX[i]), ref::bits(X[i])) << "trial " << trial << " X[" << i << "]";
+            ASSERT_EQ(ref::bits(gotX[i]), ref::bits(X[i]))
+                << "trial " << trial << " X[" << i << "]";
         EXPECT_EQ(gotU, U) << "trial " << trial;
     }
 }
@@ -245,21 +279,24 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
     };
     // t = k / 10 in doubles: 0.4 - 0.30000000000000004 = 0.09999999999999998,
     // three steps of 0.025 and an Euler step of nearly a fourth.
-    const Vec tenths{0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6000000000000001, 0.7000000000000001};
+    const Vec tenths{
+        0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6000000000000001, 0.7000000000000001};
     const Args six{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
     const struct {
         const char *name;
         Args args;
-        Args same;              // a call without the mistake and the same results
-        const char *id;         // nullptr: no warning
+        Args same;                 // a call without the mistake and the same results
+        const char *id;            // nullptr: no warning
         const char *message = "";  // the whole message, or its start when it ends with "..."
     } cases[] = {
-        {"several h and tau", with(good, {{5, rowv({0.5, 1, 2})}, {8, ltisim::standalone::column({1.5, 2})}}), good,
+        {"several h and tau",
+         with(good, {{5, rowv({0.5, 1, 2})}, {8, ltisim::standalone::column({1.5, 2})}}), good,
          "lagsim:nonScalar",
          "h is 1 x 3, only h(1) = 0.5 is used; tau is 2 x 1, only tau(1) = 1.5 is used: one call "
          "takes one base step and one delay; for several values call lagsim once for each"},
-        {"matrix t and u", with(good, {{7, matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9})},
-                                       {6, matrix(5, 2, Vec(10, 1.0))}}),
+        {"matrix t and u",
+         with(good,
+              {{7, matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9})}, {6, matrix(5, 2, Vec(10, 1.0))}}),
          good, "lagsim:matrixSamples",
          "t is 5 x 2, its first column is read as N = 5 samples; u is 5 x 2, its first 5 values "
          "in column order are read as the N = 5 samples: give the samples as a row or a column"},
@@ -267,24 +304,39 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
          with(six, {{5, rowv({1, 1})}}), "lagsim:matrixSamples",
          "u is 2 x 3, its first column is read as N = 2 samples: give the samples as a row or a "
          "column"},
-        {"seven arguments", [&] { Args a = six; a.push_back(scalar(7)); return a; }(), six,
-         "lagsim:argumentCount",
+        {"seven arguments",
+         [&] {
+             Args a = six;
+             a.push_back(scalar(7));
+             return a;
+         }(),
+         six, "lagsim:argumentCount",
          "7 arguments given: read as the recurrence X = lagsim (A1, B1, A2, B2, u, x0), arguments "
-         "7 and later ignored; the delayed form takes 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0)"},
-        {"dt / h a rounding short", with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025)}}), {},
+         "7 and later ignored; the delayed form takes 9 arguments (A, B, Ad, Bd, h, u, t, tau, "
+         "x0)"},
+        {"dt / h a rounding short",
+         with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025)}}),
+         {},
          "lagsim:stepRounding",
          "the interval from 0.30000000000000004 to 0.4 is 0.09999999999999998 long: 3 whole steps "
          "of h = 0.025 and an Euler step of 0.024999999999999967, where the rounding of the times "
          "took one whole step away; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that "
          "divides every interval"},
-        {"on the merged grid", with(lag({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0.35), {{5, scalar(0.025)}}),
-         {}, "lagsim:stepRounding",
+        {"on the merged grid",
+         with(lag({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0.35), {{5, scalar(0.025)}}),
+         {},
+         "lagsim:stepRounding",
          "the interval from 0.025000000000000022 to 0.125 (of the sample times merged with the "
          "shifted times t - tau) is 0.09999999999999998 long: 3 whole steps..."},
         // Not a rounding: h a hair shorter, a remainder of a third of h, exact binary steps.
-        {"h a hair shorter", with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025 * (1 - 1e-9))}}), {},
+        {"h a hair shorter",
+         with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025 * (1 - 1e-9))}}),
+         {},
          nullptr},
-        {"a deliberate remainder", with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.03)}}), {}, nullptr},
+        {"a deliberate remainder",
+         with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.03)}}),
+         {},
+         nullptr},
         {"binary steps", with(good, {{5, scalar(0.125)}}), {}, nullptr},
     };
     for (const auto &c : cases) {
@@ -321,7 +373,8 @@ TEST(Entry, RecurrenceGivesOneOutput)
         run(2, {scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error_id, "lagsim:outputs");
-    EXPECT_EQ(r.error, "six-argument form (A1, B1, A2, B2, u, x0): it gives one output, X: 2 requested");
+    EXPECT_EQ(r.error,
+              "six-argument form (A1, B1, A2, B2, u, x0): it gives one output, X: 2 requested");
 }
 
 // A malformed call: which argument to replace, with what, and a fragment of
@@ -340,41 +393,66 @@ TEST(Entry, MalformedCallsFailCleanly)
     using ltisim::standalone::scalar;
     const Args good = lag({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5);
     const Bad cases[] = {
-        {"single A", 1, make(mxSINGLE_CLASS, {1, 1}), "argument 1 (A) must be a real double array; a single array was given"},
-        {"int32 B", 2, make(mxINT32_CLASS, {1, 1}), "argument 2 (B) must be a real double array; an int32 array"},
-        {"logical Ad", 3, make(mxLOGICAL_CLASS, {1, 1}), "argument 3 (Ad) must be a real double array; a logical array"},
-        {"char Bd", 4, make(mxCHAR_CLASS, {1, 1}), "(Bd) must be a real double array; a char array"},
-        {"complex h", 5, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX), "(h) must be a real double array; a complex double array"},
-        {"sparse u", 6, make(mxDOUBLE_CLASS, {1, 5}, mxREAL, true, 1), "(u) must be a real double array; a sparse double array"},
+        {"single A", 1, make(mxSINGLE_CLASS, {1, 1}),
+         "argument 1 (A) must be a real double array; a single array was given"},
+        {"int32 B", 2, make(mxINT32_CLASS, {1, 1}),
+         "argument 2 (B) must be a real double array; an int32 array"},
+        {"logical Ad", 3, make(mxLOGICAL_CLASS, {1, 1}),
+         "argument 3 (Ad) must be a real double array; a logical array"},
+        {"char Bd", 4, make(mxCHAR_CLASS, {1, 1}),
+         "(Bd) must be a real double array; a char array"},
+        {"complex h", 5, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX),
+         "(h) must be a real double array; a complex double array"},
+        {"sparse u", 6, make(mxDOUBLE_CLASS, {1, 5}, mxREAL, true, 1),
+         "(u) must be a real double array; a sparse double array"},
         {"cell t", 7, make(mxCELL_CLASS, {1, 5}), "(t) must be a real double array; a cell array"},
-        {"struct tau", 8, make(mxSTRUCT_CLASS, {1, 1}), "(tau) must be a real double array; a struct array"},
-        {"uint8 x0", 9, make(mxUINT8_CLASS, {1, 1}), "(x0) must be a real double array; a uint8 array"},
-        {"t too many rows", 7, make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0}), "argument 7 (t) is too large: 2147483648 x 0 given, at most 2147483647 rows"},
-        {"t without columns", 7, ltisim::standalone::matrix(5, 0), "argument 7 (t) must hold its samples as a row, a column or the first column of a matrix: 5 x 0 given"},
-        {"A not square", 1, ltisim::standalone::matrix(1, 2), "argument 1 (A) must be a square state matrix: 1 x 2 given"},
-        {"B too long", 2, rowv({1, 2}), "argument 2 (B) must hold n = 1 values as a row or a column: 1 x 2 given"},
-        {"Ad wrong size", 3, ltisim::standalone::matrix(2, 2), "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
+        {"struct tau", 8, make(mxSTRUCT_CLASS, {1, 1}),
+         "(tau) must be a real double array; a struct array"},
+        {"uint8 x0", 9, make(mxUINT8_CLASS, {1, 1}),
+         "(x0) must be a real double array; a uint8 array"},
+        {"t too many rows", 7, make(mxDOUBLE_CLASS, {std::size_t{1} << 31, 0}),
+         "argument 7 (t) is too large: 2147483648 x 0 given, at most 2147483647 rows"},
+        {"t without columns", 7, ltisim::standalone::matrix(5, 0),
+         "argument 7 (t) must hold its samples as a row, a column or the first column of a matrix: "
+         "5 x 0 given"},
+        {"A not square", 1, ltisim::standalone::matrix(1, 2),
+         "argument 1 (A) must be a square state matrix: 1 x 2 given"},
+        {"B too long", 2, rowv({1, 2}),
+         "argument 2 (B) must hold n = 1 values as a row or a column: 1 x 2 given"},
+        {"Ad wrong size", 3, ltisim::standalone::matrix(2, 2),
+         "argument 3 (Ad) must be 1 x 1 like A: 2 x 2 given"},
         {"Bd empty", 4, ltisim::standalone::matrix(0, 0), "argument 4 (Bd) must hold n = 1 values"},
         {"h empty", 5, ltisim::standalone::matrix(1, 0), "argument 5 (h) must not be empty"},
-        {"u too short", 6, rowv({1, 1, 1, 1}), "argument 6 (u) must hold at least N = 5 values, one per sample time: 1 x 4 given"},
+        {"u too short", 6, rowv({1, 1, 1, 1}),
+         "argument 6 (u) must hold at least N = 5 values, one per sample time: 1 x 4 given"},
         {"tau empty", 8, ltisim::standalone::matrix(0, 1), "argument 8 (tau) must not be empty"},
-        {"x0 too long", 9, ltisim::standalone::column({0, 0}), "argument 9 (x0) must hold n = 1 values"},
+        {"x0 too long", 9, ltisim::standalone::column({0, 0}),
+         "argument 9 (x0) must hold n = 1 values"},
         {"h zero", 5, scalar(0), "argument 5 (h) must be a positive finite base step: 0 given"},
         {"h negative", 5, scalar(-0.5), "positive finite base step: -0.5 given"},
         {"h infinite", 5, scalar(inf), "positive finite base step: Inf given"},
         {"h NaN", 5, scalar(nan), "positive finite base step: NaN given"},
-        {"t decreasing", 7, rowv({0, 1, 3, 2.5, 4}), "argument 7 (t) must be finite and non-decreasing: t(4) = 2.5 follows t(3) = 3"},
-        {"t NaN", 7, rowv({0, 1, nan, 3, 4}), "argument 7 (t) must be finite and non-decreasing: t(3) = NaN"},
+        {"t decreasing", 7, rowv({0, 1, 3, 2.5, 4}),
+         "argument 7 (t) must be finite and non-decreasing: t(4) = 2.5 follows t(3) = 3"},
+        {"t NaN", 7, rowv({0, 1, nan, 3, 4}),
+         "argument 7 (t) must be finite and non-decreasing: t(3) = NaN"},
         {"t NaN, sign bit set", 7, rowv({0, 1, -nan, 3, 4}), "non-decreasing: t(3) = NaN"},
         {"t infinite", 7, rowv({0, 1, 2, 3, inf}), "t(5) = Inf"},
         {"tau negative", 8, scalar(-1), "argument 8 (tau) must not be negative: -1 given"},
         {"tau too large", 8, scalar(4.5), "Time delay is too large"},
         {"tau NaN", 8, scalar(nan), "Time delay is too large"},
         {"tau infinite", 8, scalar(inf), "Time delay is too large"},
-        {"grid starts late", 7, rowv({1, 2, 3, 4, 5}), "argument 7 (t) must start at or before t(2) - tau = 0.5 (to within 1e-06): sample 2, the first at or after tau, reports the state at that time of the input's axis; t(1) = 1 given"},
-        {"h too small", 5, scalar(1e-8), "argument 5 (h) = 1e-08 is too small: an interval of 0.5 needs 50000000 whole base steps, at most 16777216"},
-        {"h far too small", 5, scalar(1e-300), "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"},
-        {"three outputs", 0, Array(), "at most two outputs (X, U) can be requested: 3 requested", 3},
+        {"grid starts late", 7, rowv({1, 2, 3, 4, 5}),
+         "argument 7 (t) must start at or before t(2) - tau = 0.5 (to within 1e-06): sample 2, the "
+         "first at or after tau, reports the state at that time of the input's axis; t(1) = 1 "
+         "given"},
+        {"h too small", 5, scalar(1e-8),
+         "argument 5 (h) = 1e-08 is too small: an interval of 0.5 needs 50000000 whole base steps, "
+         "at most 16777216"},
+        {"h far too small", 5, scalar(1e-300),
+         "argument 5 (h) = 1e-300 is too small: an interval of 0.5 needs"},
+        {"three outputs", 0, Array(), "at most two outputs (X, U) can be requested: 3 requested",
+         3},
     };
     for (const Bad &c : cases) {
         Args args = good;
@@ -389,7 +467,8 @@ TEST(Entry, MalformedCallsFailCleanly)
         const ltisim::standalone::CallResult r = run(1, Args(good.begin(), good.begin() + count));
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find("expected 9 arguments (A, B, Ad, Bd, h, u, t, tau, x0) or 6 (A1, "
-                               "B1, A2, B2, u, x0): " + std::to_string(count) + " given"),
+                               "B1, A2, B2, u, x0): " +
+                               std::to_string(count) + " given"),
                   std::string::npos)
             << r.error;
     }
@@ -400,13 +479,20 @@ TEST(Entry, MalformedRecurrenceCallsFailCleanly)
     using ltisim::standalone::scalar;
     const Args good{scalar(0.5), scalar(1), scalar(2), scalar(0), rowv({1, 1, 1}), scalar(1)};
     const Bad cases[] = {
-        {"A1 not square", 1, ltisim::standalone::matrix(2, 3), "argument 1 (A1) must be a square state matrix: 2 x 3 given"},
+        {"A1 not square", 1, ltisim::standalone::matrix(2, 3),
+         "argument 1 (A1) must be a square state matrix: 2 x 3 given"},
         {"B1 wrong length", 2, rowv({1, 2}), "argument 2 (B1) must hold n = 1 values"},
-        {"A2 wrong size", 3, ltisim::standalone::matrix(2, 2), "argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given"},
-        {"B2 matrix", 4, ltisim::standalone::matrix(2, 2), "argument 4 (B2) must hold n = 1 values"},
-        {"single u", 5, ltisim::standalone::make(mxSINGLE_CLASS, {1, 3}), "argument 5 (u) must be a real double array; a single array"},
-        {"u without columns", 5, ltisim::standalone::matrix(3, 0), "argument 5 (u) must hold its samples as a row, a column or the first column of a matrix: 3 x 0 given"},
-        {"x0 wrong length", 6, ltisim::standalone::matrix(0, 0), "argument 6 (x0) must hold n = 1 values"},
+        {"A2 wrong size", 3, ltisim::standalone::matrix(2, 2),
+         "argument 3 (A2) must be 1 x 1 like A1: 2 x 2 given"},
+        {"B2 matrix", 4, ltisim::standalone::matrix(2, 2),
+         "argument 4 (B2) must hold n = 1 values"},
+        {"single u", 5, ltisim::standalone::make(mxSINGLE_CLASS, {1, 3}),
+         "argument 5 (u) must be a real double array; a single array"},
+        {"u without columns", 5, ltisim::standalone::matrix(3, 0),
+         "argument 5 (u) must hold its samples as a row, a column or the first column of a matrix: "
+         "3 x 0 given"},
+        {"x0 wrong length", 6, ltisim::standalone::matrix(0, 0),
+         "argument 6 (x0) must hold n = 1 values"},
     };
     for (const Bad &c : cases) {
         Args args = good;
@@ -447,14 +533,18 @@ TEST(Entry, StepAndMemoryLimits)
         // of two states once took tables of 183 MiB.
         {"one long interval", 2, 0.25e-6, {0, 1}, ""},
         // The step limit holds whatever the memory, no state at all included.
-        {"steps beyond 2^24", 0, 1e-8, {0, 1},
+        {"steps beyond 2^24",
+         0,
+         1e-8,
+         {0, 1},
          "argument 5 (h) = 1e-08 is too small: an interval of 1 needs 100000000 whole base "
          "steps, at most 16777216"},
     };
     for (const auto &c : cases) {
         const std::size_t n = c.n, N = c.t.size();
-        const Args args{matrix(n, n), matrix(n, 1), matrix(n, n), matrix(n, 1), scalar(c.h),
-                        matrix(1, N, Vec(N, 1.0)), matrix(1, N, c.t), scalar(0), matrix(n, 1)};
+        const Args args{matrix(n, n),      matrix(n, 1), matrix(n, n),
+                        matrix(n, 1),      scalar(c.h),  matrix(1, N, Vec(N, 1.0)),
+                        matrix(1, N, c.t), scalar(0),    matrix(n, 1)};
         const ltisim::standalone::CallResult r = run(2, args);
         if (*c.message == '\0') {
             EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
@@ -474,8 +564,7 @@ TEST(Entry, MergedGridSteppingBackIsRefused)
     args[4] = scalar(1e-7);
     const ltisim::standalone::CallResult r = run(2, args);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("argument 5 (h) = 1e-07 is too small for this delay"),
-              std::string::npos)
+    EXPECT_NE(r.error.find("argument 5 (h) = 1e-07 is too small for this delay"), std::string::npos)
         << r.error;
     // With h above the tolerance the backward step is a short Euler step.
     args[4] = scalar(0.5);
@@ -554,10 +643,14 @@ TEST(Entry, InterruptedCallsLeaveNothingBehind)
     Vec Ad(n * n, 0.0), diagonal(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         Ad[i * n + i] = diagonal[i * n + i] = 0.5;
-    const Args chain{ltisim::standalone::matrix(n, n, diagonal), ltisim::standalone::matrix(n, 1, Vec(n, 1.0)),
-                     ltisim::standalone::matrix(n, n, Ad),       ltisim::standalone::matrix(n, 1, Vec(n, 0.25)),
-                     scalar(5e-5),                    rowv({1, 1}),
-                     rowv({0, 1}),                    scalar(0),
+    const Args chain{ltisim::standalone::matrix(n, n, diagonal),
+                     ltisim::standalone::matrix(n, 1, Vec(n, 1.0)),
+                     ltisim::standalone::matrix(n, n, Ad),
+                     ltisim::standalone::matrix(n, 1, Vec(n, 0.25)),
+                     scalar(5e-5),
+                     rowv({1, 1}),
+                     rowv({0, 1}),
+                     scalar(0),
                      ltisim::standalone::matrix(n, 1)};
     const Args recurrence{scalar(0.5), scalar(1), scalar(0.5), scalar(0), rowv(u), scalar(1)};
     for (const Args *args : std::vector<const Args *>{&delayed, &chain, &recurrence}) {
@@ -565,7 +658,8 @@ TEST(Entry, InterruptedCallsLeaveNothingBehind)
         const ltisim::standalone::CallResult fresh = run(nlhs, *args);
         ASSERT_TRUE(fresh.ok) << fresh.error;
         int asked = 0;
-        const ltisim::standalone::InterruptHook before = ltisim::standalone::set_interrupt_check({stop_now, &asked});
+        const ltisim::standalone::InterruptHook before =
+            ltisim::standalone::set_interrupt_check({stop_now, &asked});
         const ltisim::standalone::CallResult stopped = run(nlhs, *args);
         ltisim::standalone::set_interrupt_check(before);
         EXPECT_EQ(asked, 1);
@@ -611,7 +705,8 @@ TEST(Entry, ChecksAndPlanAskWhetherInterrupted)
     args[4] = ltisim::standalone::scalar(1.0 / 1024);
     for (const auto &[stop, blocks] : {std::pair{1, 0u}, std::pair{2, 1u}}) {
         StopAt s{0, stop};
-        const ltisim::standalone::InterruptHook before = ltisim::standalone::set_interrupt_check({stop_at, &s});
+        const ltisim::standalone::InterruptHook before =
+            ltisim::standalone::set_interrupt_check({stop_at, &s});
         const ltisim::standalone::CallResult r = run(2, args);
         ltisim::standalone::set_interrupt_check(before);
         EXPECT_TRUE(r.interrupted) << "question " << stop;

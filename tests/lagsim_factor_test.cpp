@@ -121,7 +121,8 @@ TEST(Matinv, WorkedExamples)
 {
     // Pivot 7 at (0, 1), then -10/7: [0.6 -0.7; -0.2 0.4] with the roundings of
     // 1/7 and 1/(2 - 24/7).
-    EXPECT_EQ(run_inv({4, 7, 2, 6}, 2), (Vec{0.6, -0.70000000000000007, -0.19999999999999996, 0.4}));
+    EXPECT_EQ(run_inv({4, 7, 2, 6}, 2),
+              (Vec{0.6, -0.70000000000000007, -0.19999999999999996, 0.4}));
     EXPECT_EQ(run_inv({3}, 1), (Vec{0.33333333333333331}));
     EXPECT_EQ(run_inv({-8}, 1), (Vec{-0.125}));
     // Singular: step 0 takes the 4 at (1, 1) with both swaps, step 1 finds 0;
@@ -207,8 +208,12 @@ TEST(Qr, WorkedExamples)
         {"zero first column", 2, 2, {0, 1, 0, 1}, {1, 0, 0, -1}, {0, 1, 0, -1}},
         // Column 1 is zero from the diagonal down after step 0 (w = 0): that
         // step reflects nothing; step 2 still runs, with the scale 5.
-        {"zero pivot column", 3, 3, {1, 2, 3, 0, 0, 4, 0, 0, 5},
-         {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {-1, -2, -3, 0, 0, 4, 0, 0, -5}},
+        {"zero pivot column",
+         3,
+         3,
+         {1, 2, 3, 0, 0, 4, 0, 0, 5},
+         {-1, 0, 0, 0, 1, 0, 0, 0, -1},
+         {-1, -2, -3, 0, 0, 4, 0, 0, -5}},
     };
     for (const Case &c : cases) {
         const QR out = run_qr(c.src, c.m, c.n);

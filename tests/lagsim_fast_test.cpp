@@ -26,7 +26,7 @@ Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Ve
 {
     const int N = static_cast<int>(t.size());
     ltisim::lag::Propagation sim(ltisim::lag::Plant{A.data(), B.data(), Ad.data(), Bd.data(), n},
-                            ltisim::lag::Grid{t.data(), u.data(), N}, h, never);
+                                 ltisim::lag::Grid{t.data(), u.data(), N}, h, never);
     std::vector<unsigned char> plan(sim.plan_bytes());
     sim.plan(plan.data());
     std::vector<unsigned char> run(sim.run_bytes());
@@ -58,23 +58,23 @@ TEST(Fast, PropagationMatchesTheReference)
     ref::Random rng(4242);
     const double h = 0.125;
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 33})
-            for (int trial = 0; trial < 2; ++trial) {
-                const int N = 25;
-                const auto nn = static_cast<std::size_t>(n) * n;
-                const Vec A = random(rng, nn, 1.0 / n), Ad = random(rng, nn, 1.0 / n);
-                const Vec B = random(rng, n, 1.0), Bd = random(rng, n, 0.2);
-                const Vec x0 = random(rng, n, 1.0), u = random(rng, N, 2.0);
-                // Intervals of whole base steps only (remainder +0.0) and of
-                // a fraction more; repeated times now and then.
-                Vec t{0.0};
-                for (int i = 1; i < N; ++i)
-                    t.push_back(t.back() + (rng.below(5) == 0 ? 0.0 : h * (1 + rng.below(4))) +
-                                (trial == 1 && rng.below(2) == 0 ? 0.05 : 0.0));
-                const std::string what = set() + " n = " + std::to_string(n) + " trial " +
-                                         std::to_string(trial);
-                expect_same(propagate(A, B, Ad, Bd, u, h, t, x0, n),
-                            ref::propagate(A, B, Ad, Bd, u, h, t, x0, n), what);
-            }
+        for (int trial = 0; trial < 2; ++trial) {
+            const int N = 25;
+            const auto nn = static_cast<std::size_t>(n) * n;
+            const Vec A = random(rng, nn, 1.0 / n), Ad = random(rng, nn, 1.0 / n);
+            const Vec B = random(rng, n, 1.0), Bd = random(rng, n, 0.2);
+            const Vec x0 = random(rng, n, 1.0), u = random(rng, N, 2.0);
+            // Intervals of whole base steps only (remainder +0.0) and of
+            // a fraction more; repeated times now and then.
+            Vec t{0.0};
+            for (int i = 1; i < N; ++i)
+                t.push_back(t.back() + (rng.below(5) == 0 ? 0.0 : h * (1 + rng.below(4))) +
+                            (trial == 1 && rng.below(2) == 0 ? 0.05 : 0.0));
+            const std::string what =
+                set() + " n = " + std::to_string(n) + " trial " + std::to_string(trial);
+            expect_same(propagate(A, B, Ad, Bd, u, h, t, x0, n),
+                        ref::propagate(A, B, Ad, Bd, u, h, t, x0, n), what);
+        }
 }
 
 TEST(Fast, EulerStepKeptWhereLeavingItOutWouldChangeTheResult)
@@ -91,13 +91,19 @@ TEST(Fast, EulerStepKeptWhereLeavingItOutWouldChangeTheResult)
     const Case cases[] = {
         {"infinite input", {-1, 0.5, 0.25, -1}, {1, 1}, {1, inf, 1, 1}, {1, 2}},
         {"infinite A", {-1, inf, 0.25, -1}, {1, 1}, {1, 1, 1, 1}, {1, 2}},
-        {"NaN A", {-1, 0.5, std::numeric_limits<double>::quiet_NaN(), -1}, {1, 1},
-         {1, 1, 1, 1}, {1, 2}},
+        {"NaN A",
+         {-1, 0.5, std::numeric_limits<double>::quiet_NaN(), -1},
+         {1, 1},
+         {1, 1, 1, 1},
+         {1, 2}},
         {"A y overflows", {-1, 1e300, 1e300, -1}, {1, 1}, {1, 1, 1, 1}, {1e300, 1e300}},
         // A so small that the bound on y would be past DBL_MAX: a state
         // that became infinite must still take the step (0 * inf is NaN).
-        {"tiny A, infinite state", {-1e-301, 2e-301, 3e-301, 1e-301}, {1e-301, 1e-301},
-         {1, 1, 1, 1}, {inf, 1}},
+        {"tiny A, infinite state",
+         {-1e-301, 2e-301, 3e-301, 1e-301},
+         {1e-301, 1e-301},
+         {1, 1, 1, 1},
+         {inf, 1}},
         {"finite throughout", {-1, 0.5, 0.25, -1}, {1, 1}, {1, -2, 3, 1}, {1, 2}},
     };
     const Vec Ad{0.5, 0.125, 0.0625, 0.5}, Bd{0.25, 0.5};
@@ -110,29 +116,29 @@ TEST(Fast, RecurrenceMatchesTheReference)
 {
     ref::Random rng(777);
     for (int n : {1, 2, 3, 5, 8, 9, 12, 17, 33}) {
-            const auto nn = static_cast<std::size_t>(n) * n;
-            const Vec A1 = random(rng, nn, 1.0 / n), A2 = random(rng, nn, 1.0 / n);
-            const Vec B1 = random(rng, n, 1.0), B2 = random(rng, n, 1.0);
-            const Vec x0 = random(rng, n, 1.0), u = random(rng, 9, 1.0);
-            const int N = static_cast<int>(u.size());
-            ltisim::lag::RecurrenceRun run(ltisim::lag::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n},
-                                      never);
-            std::vector<unsigned char> block(run.bytes());
-            Vec X(nn == 0 ? 0 : static_cast<std::size_t>(n) * N, 1234.5);
-            run.run(block.data(), u.data(), N, x0.data(), X.data());
-            // z = A1 z + B1 u; X(:, i) = z; z = A2 z + B2 u.
-            Vec want, z = x0;
-            for (int i = 0; i < N; ++i) {
-                Vec p = ref::matvec(A1, z, n);
-                for (int r = 0; r < n; ++r)
-                    z[r] = p[r] + B1[r] * u[i];
-                want.insert(want.end(), z.begin(), z.end());
-                p = ref::matvec(A2, z, n);
-                for (int r = 0; r < n; ++r)
-                    z[r] = p[r] + B2[r] * u[i];
-            }
-            expect_same(X, want, set() + " n = " + std::to_string(n));
+        const auto nn = static_cast<std::size_t>(n) * n;
+        const Vec A1 = random(rng, nn, 1.0 / n), A2 = random(rng, nn, 1.0 / n);
+        const Vec B1 = random(rng, n, 1.0), B2 = random(rng, n, 1.0);
+        const Vec x0 = random(rng, n, 1.0), u = random(rng, 9, 1.0);
+        const int N = static_cast<int>(u.size());
+        ltisim::lag::RecurrenceRun run(
+            ltisim::lag::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, never);
+        std::vector<unsigned char> block(run.bytes());
+        Vec X(nn == 0 ? 0 : static_cast<std::size_t>(n) * N, 1234.5);
+        run.run(block.data(), u.data(), N, x0.data(), X.data());
+        // z = A1 z + B1 u; X(:, i) = z; z = A2 z + B2 u.
+        Vec want, z = x0;
+        for (int i = 0; i < N; ++i) {
+            Vec p = ref::matvec(A1, z, n);
+            for (int r = 0; r < n; ++r)
+                z[r] = p[r] + B1[r] * u[i];
+            want.insert(want.end(), z.begin(), z.end());
+            p = ref::matvec(A2, z, n);
+            for (int r = 0; r < n; ++r)
+                z[r] = p[r] + B2[r] * u[i];
         }
+        expect_same(X, want, set() + " n = " + std::to_string(n));
+    }
 }
 
 }  // namespace

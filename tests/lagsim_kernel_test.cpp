@@ -38,7 +38,7 @@ TEST(Kernel, ProductOfHostMatricesSwapsFactors)
 
 TEST(Kernel, ProductIntoEitherOperandIsTheTrueProduct)
 {
-    const Vec L{1, 2, 3, 4, 5, 6};     // 2 x 3
+    const Vec L{1, 2, 3, 4, 5, 6};      // 2 x 3
     const Vec Rm{7, 8, 9, 10, 11, 12};  // 3 x 2
     const Vec expected{58, 64, 139, 154};
     ltisim::standalone::Scope scope;

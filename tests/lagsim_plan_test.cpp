@@ -12,9 +12,9 @@
 
 #include "common/layout.h"
 #include "common/simd/isa.h"
-#include "ltisim/lagsim_routines.h"
 #include "lagsim/kernels.h"
 #include "lagsim/plan.h"
+#include "ltisim/lagsim_routines.h"
 #include "tests/reference/lagsim.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST(Plan, DistinctCountsAndSlots)
         Vec t{0.0};
         std::vector<int> expected;
         for (int i = 0; i < intervals; ++i) {
-            const int k = i % 1000 == 999   ? ltisim::lag::max_steps - rng.below(70)
+            const int k = i % 1000 == 999 ? ltisim::lag::max_steps - rng.below(70)
                           : i % 100 == 99 ? 64 * rng.below(4) + 63
                                           : rng.below(60) + 40 * (intervals > 1000);
             expected.push_back(k);
@@ -123,7 +123,9 @@ struct Built {
         s.distinct = static_cast<int>(counts.size());
         s.kmax = counts.empty() ? 0 : counts.back();
         const ltisim::lag::Kernels &k = ltisim::lag::kernels();
-        const auto lay = [&](ltisim::Layout &l) { ltisim::lag::place(l, tables, s, n, k.registers(n)); };
+        const auto lay = [&](ltisim::Layout &l) {
+            ltisim::lag::place(l, tables, s, n, k.registers(n));
+        };
         block.resize(ltisim::measure(lay));
         ltisim::carve(block.data(), lay);
         k.build_tables(s, ltisim::lag::Plant{nullptr, nullptr, Ad.data(), Bd.data(), n}, tables,
@@ -152,7 +154,7 @@ TEST(Plan, TablesKeepOnlyTheCountsUsedWithTheSameBits)
         all[static_cast<std::size_t>(k)] = k;
     const Built whole(all, Ad, Bd, n);
     for (const std::vector<int> &kept : {std::vector<int>{0, 3, 7, 12}, std::vector<int>{1, 2, 12},
-                                          std::vector<int>{5}, std::vector<int>{12}}) {
+                                         std::vector<int>{5}, std::vector<int>{12}}) {
         const Built part(kept, Ad, Bd, n);
         for (std::size_t s = 0; s < kept.size(); ++s) {
             const int k = kept[s];
@@ -190,7 +192,8 @@ TEST(Plan, TableMemoryDoesNotGrowWithTheIntervals)
         const Planned p({0.0, i == 0 ? 1e3 : 1e5}, 1.0);
         ASSERT_EQ(p.steps.distinct, 1);
         ltisim::lag::Tables t;
-        bytes[i] = ltisim::measure([&](ltisim::Layout &l) { ltisim::lag::place(l, t, p.steps, n, false); });
+        bytes[i] = ltisim::measure(
+            [&](ltisim::Layout &l) { ltisim::lag::place(l, t, p.steps, n, false); });
     }
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_EQ(bytes[1], 3u * (n * n + n) * sizeof(double));

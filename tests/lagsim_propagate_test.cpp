@@ -28,7 +28,7 @@ Vec run(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u, 
     Vec X(static_cast<std::size_t>(n) * N + extra, sentinel);
     ltisim::standalone::Scope scope;
     ltisim::lag::rk4(X.data(), A.data(), B.data(), Ad.data(), Bd.data(), u.data(), h, t.data(),
-                x0.data(), n, N);
+                     x0.data(), n, N);
     EXPECT_EQ(scope.live(), 0u) << "rk4 must free all of its working storage";
     return X;
 }
@@ -45,7 +45,11 @@ TEST(Propagate, FirstOrderLagExamples)
 {
     const LagCase cases[] = {
         // Two whole steps per interval, remainder 0: the sampled step response.
-        {"step response", 0.5, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, 0,
+        {"step response",
+         0.5,
+         {0, 1, 2, 3, 4},
+         {1, 1, 1, 1, 1},
+         0,
          {0, 0.6321205588285577, 0.8646647167633873, 0.950212931632136, 0.9816843611112658}},
         // Two whole steps and an Euler step of 0.19999999999999996.
         {"remainder", 0.5, {0, 1.2}, {1, 1}, 0, {0, 0.7056964470628462}},
@@ -70,10 +74,12 @@ TEST(Propagate, TwoStateLayout)
 TEST(Propagate, DegenerateGrids)
 {
     // N = 1: column 0 is x0 and nothing else is written.
-    EXPECT_EQ(run({-1}, {1}, {lag_Ad}, {lag_Bd}, {7}, 0.5, {3}, {2}, 2), (Vec{2, sentinel, sentinel}));
+    EXPECT_EQ(run({-1}, {1}, {lag_Ad}, {lag_Bd}, {7}, 0.5, {3}, {2}, 2),
+              (Vec{2, sentinel, sentinel}));
     // N = 0: nothing is written.
     Vec X(2, sentinel);
-    ltisim::lag::rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr, nullptr, 1, 0);
+    ltisim::lag::rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr, nullptr,
+                     1, 0);
     EXPECT_EQ(X, Vec(2, sentinel));
 }
 

@@ -32,7 +32,7 @@ Merge merge(const Vec &t, const Vec &u, double tau)
     std::vector<int> pick(N, -7);
     Merge m;
     ltisim::lag::resample(um.data(), tm.data(), pick.data(), &m.first, &m.count, u.data(), tau,
-                     t.data(), N);
+                          t.data(), N);
     // Entries beyond what the merge reports keep the caller's values.
     for (int j = m.count; j < 2 * N; ++j) {
         EXPECT_EQ(tm[j], sentinel);
@@ -59,22 +59,51 @@ TEST(Resample, Examples)
 {
     const Vec u5{10, 20, 30, 40, 50};
     const Case cases[] = {
-        {"shifted times between samples", {0, 1, 2, 3, 4}, u5, 1.5, 2,
-         {0, 0.5, 1, 1.5, 2, 2.5}, {10, 10, 20, 20, 30, 30}, {1, 3, 5}},
-        {"every shifted time on a sample", {0, 1, 2, 3}, {10, 20, 30, 40}, 1, 1,
-         {0, 1, 2}, {10, 20, 30}, {0, 1, 2}},
+        {"shifted times between samples",
+         {0, 1, 2, 3, 4},
+         u5,
+         1.5,
+         2,
+         {0, 0.5, 1, 1.5, 2, 2.5},
+         {10, 10, 20, 20, 30, 30},
+         {1, 3, 5}},
+        {"every shifted time on a sample",
+         {0, 1, 2, 3},
+         {10, 20, 30, 40},
+         1,
+         1,
+         {0, 1, 2},
+         {10, 20, 30},
+         {0, 1, 2}},
         // 0.3 - 0.1 = 0.19999999999999998 lies 2.8e-17 below 0.2: one point.
-        {"within tolerance below", {0, 0.1, 0.2, 0.3}, {10, 20, 30, 40}, 0.1, 1,
-         {0, 0.1, 0.2}, {10, 20, 30}, {0, 1, 2}},
+        {"within tolerance below",
+         {0, 0.1, 0.2, 0.3},
+         {10, 20, 30, 40},
+         0.1,
+         1,
+         {0, 0.1, 0.2},
+         {10, 20, 30},
+         {0, 1, 2}},
         // t[0] < tau although the delay is within the tolerance.
-        {"delay under the tolerance", {0, 1, 2}, {10, 20, 30}, 5e-7, 1,
-         {0, 1, 2}, {10, 20, 30}, {1, 2}},
+        {"delay under the tolerance",
+         {0, 1, 2},
+         {10, 20, 30},
+         5e-7,
+         1,
+         {0, 1, 2},
+         {10, 20, 30},
+         {1, 2}},
         {"delay equal to the last time", {0, 1, 2}, {10, 20, 30}, 2, 2, {0}, {10}, {0}},
         // A sample time equal to tau qualifies; one below it by 1e-12 does not.
-        {"sample equal to tau", {0, 0.5, 1}, {10, 20, 30}, 0.5, 1,
-         {0, 0.5}, {10, 20}, {0, 1}},
-        {"sample just below tau", {0, 0.5 - 1e-12, 1}, {10, 20, 30}, 0.5, 2,
-         {0, 0.5 - 1e-12}, {10, 20}, {1}},
+        {"sample equal to tau", {0, 0.5, 1}, {10, 20, 30}, 0.5, 1, {0, 0.5}, {10, 20}, {0, 1}},
+        {"sample just below tau",
+         {0, 0.5 - 1e-12, 1},
+         {10, 20, 30},
+         0.5,
+         2,
+         {0, 0.5 - 1e-12},
+         {10, 20},
+         {1}},
     };
     for (const Case &c : cases) {
         const Merge m = merge(c.t, c.u, c.tau);
@@ -123,9 +152,9 @@ TEST(Resample, NoSampleReachesTheDelay)
         }
     }
     int first = -1, count = -1;
-    EXPECT_THROW(ltisim::lag::resample(nullptr, nullptr, nullptr, &first, &count, nullptr, 1.0,
-                                  nullptr, 0),
-                 ltisim::standalone::Error);
+    EXPECT_THROW(
+        ltisim::lag::resample(nullptr, nullptr, nullptr, &first, &count, nullptr, 1.0, nullptr, 0),
+        ltisim::standalone::Error);
     EXPECT_EQ(first, -1);
     EXPECT_EQ(count, -1);
 }

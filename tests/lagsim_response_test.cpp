@@ -47,21 +47,20 @@ Vec run_rk4(const System &s, const Vec &u, double h, const Vec &t, const Vec &x0
     Vec X(static_cast<std::size_t>(n) * N + extra, sentinel);
     ltisim::standalone::Scope scope;
     ltisim::lag::local_rk4(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(), u.data(), h,
-                      t.data(), x0.data(), n, N, resets.data(), nresets);
+                           t.data(), x0.data(), n, N, resets.data(), nresets);
     EXPECT_EQ(scope.live(), 0u) << "local_rk4 must free its working storage";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return X;
 }
 
-Vec run_response(const System &s, const Vec &u, double h, double tau, const Vec &t,
-                 const Vec &x0)
+Vec run_response(const System &s, const Vec &u, double h, double tau, const Vec &t, const Vec &x0)
 {
     const int n = static_cast<int>(x0.size());
     const int N = static_cast<int>(t.size());
     Vec X(static_cast<std::size_t>(n) * N, sentinel);
     ltisim::standalone::Scope scope;
-    ltisim::lag::local_response(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(), u.data(),
-                           h, tau, t.data(), x0.data(), n, N);
+    ltisim::lag::local_response(X.data(), s.A.data(), s.B.data(), s.Ad.data(), s.Bd.data(),
+                                u.data(), h, tau, t.data(), x0.data(), n, N);
     EXPECT_EQ(scope.live(), 0u) << "local_response must free its working storage";
     EXPECT_EQ(scope.bad_frees(), 0u);
     return X;
@@ -128,8 +127,8 @@ TEST(Response, ResetListIsReadInOrderAndNeverPastItsLength)
         {{0, 0, 0}, 3, {100, 1, 2, 3}},  // a later zero never matches
     };
     for (const Case &c : cases) {
-        const Vec X = run_rk4(integrator, {1, 1, 1, 1}, 0.5, {0, 1, 2, 3}, {100}, c.storage,
-                              c.length);
+        const Vec X =
+            run_rk4(integrator, {1, 1, 1, 1}, 0.5, {0, 1, 2, 3}, {100}, c.storage, c.length);
         EXPECT_EQ(X, c.expected) << "reset list of length " << c.length;
     }
     // The zero start scales the running stage vector by 0.0: a non-finite
@@ -144,8 +143,8 @@ TEST(Response, MergedIntervalBelowOneMicrosecond)
     // 8e-6) with pick = (0, 2, 3, 4); the last interval is 9.999999999999997e-07,
     // whose corrected count would be -1. It gets one RK step over its length.
     // With the integrator each output is the time since its reset.
-    const Vec X = run_response(integrator, {1, 1, 1, 1, 1}, 0.5, 1e-6,
-                               {0, 2e-6, 4e-6, 7e-6, 9e-6}, {3});
+    const Vec X =
+        run_response(integrator, {1, 1, 1, 1, 1}, 0.5, 1e-6, {0, 2e-6, 4e-6, 7e-6, 9e-6}, {3});
     EXPECT_EQ(X, (Vec{sentinel, 3, 4e-06, 3e-06, 9.999999999999997e-07}));
 }
 
@@ -155,7 +154,7 @@ TEST(Response, DegenerateCallsAndTheDelayError)
     EXPECT_EQ(run_rk4(lag, {7}, 0.5, {3}, {2}, {0}, 1, 2), (Vec{2, sentinel, sentinel}));
     Vec X(2, sentinel);
     ltisim::lag::local_rk4(X.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0.5, nullptr,
-                      nullptr, 1, 0, nullptr, 0);
+                           nullptr, 1, 0, nullptr, 0);
     EXPECT_EQ(X, Vec(2, sentinel));
 
     // No sample time reaches the delay: the error, and X untouched.
@@ -165,7 +164,8 @@ TEST(Response, DegenerateCallsAndTheDelayError)
         ltisim::standalone::Scope scope;
         try {
             ltisim::lag::local_response(Y.data(), lag.A.data(), lag.B.data(), lag.Ad.data(),
-                                   lag.Bd.data(), u.data(), 0.5, tau, t.data(), x0.data(), 1, 4);
+                                        lag.Bd.data(), u.data(), 0.5, tau, t.data(), x0.data(), 1,
+                                        4);
             ADD_FAILURE() << "tau = " << tau << " must raise";
         } catch (const ltisim::standalone::Error &e) {
             EXPECT_EQ(std::string(e.what()), "Time delay is too large");
@@ -217,9 +217,15 @@ TEST(Response, RandomPropagationMatchesTheReference)
             if (i == 0)
                 continue;
             switch (rng.below(3)) {
-            case 0: t[i] = t[i - 1] + 0.1 * (1 + rng.below(10)); break;
-            case 1: t[i] = t[i - 1] + h * (1 + rng.below(3)); break;
-            default: t[i] = t[i - 1] + 2e-6 * (1 + rng.below(3)); break;
+            case 0:
+                t[i] = t[i - 1] + 0.1 * (1 + rng.below(10));
+                break;
+            case 1:
+                t[i] = t[i - 1] + h * (1 + rng.below(3));
+                break;
+            default:
+                t[i] = t[i - 1] + 2e-6 * (1 + rng.below(3));
+                break;
             }
         }
         Ints resets;
@@ -262,7 +268,7 @@ TEST(Response, RandomDelayedResponseMatchesTheReference)
             Ints pick(N);
             int first = 0, count = 0;
             ltisim::lag::resample(um.data(), tm.data(), pick.data(), &first, &count, u.data(), tau,
-                             t.data(), N);
+                                  t.data(), N);
             um.resize(count);
             tm.resize(count);
             pick.resize(N - first);

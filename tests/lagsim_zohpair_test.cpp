@@ -150,10 +150,7 @@ Vec random_vec(std::mt19937_64 &rng, std::size_t count)
     return v;
 }
 
-bool long_double_suffices()
-{
-    return std::numeric_limits<long double>::digits >= 64;
-}
+bool long_double_suffices() { return std::numeric_limits<long double>::digits >= 64; }
 
 // Integrators have pairs the method reproduces exactly, whatever the degree
 // and number of squarings: A = 0 gives (I, B h); the double integrator
@@ -184,9 +181,9 @@ TEST(Zohpair, ScalarClosedForms)
     struct Case {
         double a, b, h;
     };
-    const Case cases[] = {{-2, 1, 1e-9},  {0.4, 3, 0.03}, {-0.7, 2, 0.3},  {-1, 1, 0.9},
-                          {1.5, -2, 1.3}, {-5, 0.5, 1},   {-50, -1.5, 0.1}, {4, 1, 1.25},
-                          {-1, 1, 30}};
+    const Case cases[] = {{-2, 1, 1e-9},    {0.4, 3, 0.03}, {-0.7, 2, 0.3},
+                          {-1, 1, 0.9},     {1.5, -2, 1.3}, {-5, 0.5, 1},
+                          {-50, -1.5, 0.1}, {4, 1, 1.25},   {-1, 1, 30}};
     for (const Case &c : cases) {
         const Pair p = zoh({c.a}, {c.b}, 1, 1, c.h);
         const long double x = c.a * c.h, bh = c.b * c.h;
@@ -298,7 +295,7 @@ TEST(Zohpair, WritesOnlyItsOutputsAndScratch)
             Vec Ad(nn + 1, sentinel), Bd(nm + 1, sentinel), scratch(doubles + 1, fill);
             scratch[doubles] = sentinel;
             ltisim::lag::zohpair_1(Ad.data(), Bd.data(), A.data(), B.data(), s.n, s.m, 0.5,
-                              scratch.data());
+                                   scratch.data());
             EXPECT_EQ(Ad[nn], sentinel);
             EXPECT_EQ(Bd[nm], sentinel);
             EXPECT_EQ(scratch[doubles], sentinel);
@@ -335,13 +332,25 @@ TEST(Zohpair, CheckedApi)
         double h;
         const char *id, *message;
     } cases[] = {
-        {{A.data(), 1, 4}, {B.data(), 1, 1}, 0.4, "zohpair:size",
+        {{A.data(), 1, 4},
+         {B.data(), 1, 1},
+         0.4,
+         "zohpair:size",
          "argument 1 (A) must be a square matrix: 1 x 4 given"},
-        {{A.data(), 2, 2}, {B.data(), 4, 1}, 0.4, "zohpair:size",
+        {{A.data(), 2, 2},
+         {B.data(), 4, 1},
+         0.4,
+         "zohpair:size",
          "argument 2 (B) must have as many rows as A (2): 4 x 1 given"},
-        {{bad.data(), 2, 2}, {B.data(), 2, 1}, 0.4, "zohpair:value",
+        {{bad.data(), 2, 2},
+         {B.data(), 2, 1},
+         0.4,
+         "zohpair:value",
          "argument 1 (A) must be finite: A(2,1) = NaN"},
-        {{A.data(), 2, 2}, {B.data(), 2, 1}, -0.5, "zohpair:value",
+        {{A.data(), 2, 2},
+         {B.data(), 2, 1},
+         -0.5,
+         "zohpair:value",
          "argument 3 (h) must be a positive finite step: -0.5 given"},
     };
     for (const auto &c : cases) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "odesim/entry.h"
 #include "host/standalone.h"
 #include "ltisim/odesim_routines.h"
+#include "odesim/entry.h"
 #include "tests/reference/odesim.h"
 
 using namespace ltisim::standalone;
@@ -36,7 +36,8 @@ const double inf = std::numeric_limits<double>::infinity();
 
 ltisim::standalone::CallResult run(int nlhs, const Args &args)
 {
-    ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::ode::mexFunction, nlhs, args);
+    ltisim::standalone::CallResult r =
+        ltisim::standalone::call(ltisim::ode::mexFunction, nlhs, args);
     EXPECT_FALSE(r.stored_beyond_slots);
     EXPECT_FALSE(r.modified_arguments);
     EXPECT_FALSE(r.error_after_store);
@@ -59,8 +60,13 @@ Args arguments(const oref::System &s)
 Args integrator()
 {
     using ltisim::standalone::scalar;
-    return {scalar(0), scalar(1), scalar(1), scalar(0), ltisim::standalone::column({0, 2, 4}),
-            ltisim::standalone::column({0, 1, 2}), scalar(0)};
+    return {scalar(0),
+            scalar(1),
+            scalar(1),
+            scalar(0),
+            ltisim::standalone::column({0, 2, 4}),
+            ltisim::standalone::column({0, 1, 2}),
+            scalar(0)};
 }
 const Vec integrator_zoh{0, 0, 2}, integrator_foh{0, 1, 4};
 
@@ -72,8 +78,8 @@ Args with(Args args, int position, Array value)
     return args;
 }
 
-void expect_bits(const ltisim::standalone::Array &got, const Vec &want, std::size_t rows, std::size_t cols,
-                 const char *what, int trial)
+void expect_bits(const ltisim::standalone::Array &got, const Vec &want, std::size_t rows,
+                 std::size_t cols, const char *what, int trial)
 {
     ASSERT_TRUE(got) << "trial " << trial << ": no " << what;
     ASSERT_EQ(got.rows(), rows) << "trial " << trial << " " << what;
@@ -135,7 +141,8 @@ TEST(Entry, MethodValueTruncatesTowardZero)
         {-inf, integrator_foh}, {nan, integrator_foh},
     };
     for (const auto &c : cases) {
-        const ltisim::standalone::CallResult r = run(1, with(integrator(), 8, ltisim::standalone::scalar(c.method)));
+        const ltisim::standalone::CallResult r =
+            run(1, with(integrator(), 8, ltisim::standalone::scalar(c.method)));
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.outputs[0].values(), c.expected) << "method " << c.method;
     }
@@ -152,9 +159,10 @@ TEST(Entry, EmptyShapes)
 {
     // n = 0: A 0 x 0, B 0 x 1, C 2 x 0, x0 1 x 0; each row of y is D u_i,
     // and x is 2 x 0.
-    const Args stateless{ltisim::standalone::matrix(0, 0), ltisim::standalone::matrix(0, 1), ltisim::standalone::matrix(2, 0),
-                         ltisim::standalone::column({2, -1}), ltisim::standalone::column({1, 3}),
-                         ltisim::standalone::column({0, 1}), ltisim::standalone::matrix(1, 0)};
+    const Args stateless{ltisim::standalone::matrix(0, 0),   ltisim::standalone::matrix(0, 1),
+                         ltisim::standalone::matrix(2, 0),   ltisim::standalone::column({2, -1}),
+                         ltisim::standalone::column({1, 3}), ltisim::standalone::column({0, 1}),
+                         ltisim::standalone::matrix(1, 0)};
     ltisim::standalone::CallResult r = run(2, stateless);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].rows(), 2u);
@@ -178,8 +186,9 @@ TEST(Entry, EmptyShapes)
     // m = 0 and p = 0: x' = -x from x0 = 1 over t = 0, 1 with no input and
     // nothing to output; x still carries the RK4 step, 1 - 1 + 1/2 - 1/6 +
     // 1/24 = 0.375 exactly.
-    const Args autonomous{ltisim::standalone::scalar(-1), ltisim::standalone::matrix(1, 0), ltisim::standalone::matrix(0, 1),
-                          ltisim::standalone::matrix(0, 0), ltisim::standalone::matrix(2, 0), ltisim::standalone::column({0, 1}),
+    const Args autonomous{ltisim::standalone::scalar(-1),   ltisim::standalone::matrix(1, 0),
+                          ltisim::standalone::matrix(0, 1), ltisim::standalone::matrix(0, 0),
+                          ltisim::standalone::matrix(2, 0), ltisim::standalone::column({0, 1}),
                           ltisim::standalone::scalar(1)};
     r = run(2, autonomous);
     ASSERT_TRUE(r.ok) << r.error;
@@ -234,8 +243,10 @@ TEST(Entry, FixedMessagesInTheirOrder)
         {"empty method", with(good, 8, empty), bad_method},
         {"1 x 2 method", with(good, 8, pair), bad_method},
         {"2 x 1 method", with(good, 8, ltisim::standalone::column({0, 1})), bad_method},
-        {"empty method, all else wrong", with(with(with(big, 1, matrix(3, 2)), 7, matrix(5, 1)), 8, empty), bad_method},
-        {"1 x 2 method, bad t", with(with(good, 6, ltisim::standalone::row({0, 1, 2})), 8, pair), bad_method},
+        {"empty method, all else wrong",
+         with(with(with(big, 1, matrix(3, 2)), 7, matrix(5, 1)), 8, empty), bad_method},
+        {"1 x 2 method, bad t", with(with(good, 6, ltisim::standalone::row({0, 1, 2})), 8, pair),
+         bad_method},
         {"A not square", with(big, 1, matrix(3, 2)), bad_system},
         {"B rows", with(big, 2, matrix(3, 2)), bad_system},
         {"B columns", with(big, 2, matrix(2, 3)), bad_system},
@@ -243,7 +254,8 @@ TEST(Entry, FixedMessagesInTheirOrder)
         {"D rows", with(big, 4, matrix(2, 2)), bad_system},
         {"D columns", with(big, 4, matrix(3, 1)), bad_system},
         {"u columns", with(big, 5, matrix(4, 1)), bad_system},
-        {"system before x0 and t", with(with(with(big, 4, matrix(3, 1)), 7, matrix(2, 1)), 6, matrix(1, 4)), bad_system},
+        {"system before x0 and t",
+         with(with(with(big, 4, matrix(3, 1)), 7, matrix(2, 1)), 6, matrix(1, 4)), bad_system},
         {"x0 a column", with(big, 7, matrix(2, 1)), bad_x0},
         {"x0 too long", with(big, 7, matrix(1, 3)), bad_x0},
         {"x0 before t", with(with(big, 7, matrix(2, 1)), 6, matrix(1, 4)), bad_x0},
@@ -264,21 +276,36 @@ TEST(Entry, MalformedArgumentsFailCleanly)
     const Args good = integrator();
     const Args foh = with(good, 8, ltisim::standalone::scalar(1));
     const std::vector<Bad> cases = {
-        {"single A", with(good, 1, make(mxSINGLE_CLASS, {1, 1})), "argument 1 (A) must be a real double array; a single array was given"},
-        {"int32 B", with(good, 2, make(mxINT32_CLASS, {1, 1})), "argument 2 (B) must be a real double array; an int32 array was given"},
-        {"logical C", with(good, 3, make(mxLOGICAL_CLASS, {1, 1})), "argument 3 (C) must be a real double array; a logical array"},
-        {"char D", with(good, 4, make(mxCHAR_CLASS, {1, 1})), "argument 4 (D) must be a real double array; a char array"},
-        {"complex u", with(good, 5, make(mxDOUBLE_CLASS, {3, 1}, mxCOMPLEX)), "argument 5 (u) must be a real double array; a complex double array"},
-        {"sparse t", with(good, 6, make(mxDOUBLE_CLASS, {3, 1}, mxREAL, true, 1)), "argument 6 (t) must be a real double array; a sparse double array"},
-        {"cell x0", with(good, 7, make(mxCELL_CLASS, {1, 1})), "argument 7 (x0) must be a real double array; a cell array"},
-        {"logical method", with(good, 8, make(mxLOGICAL_CLASS, {1, 1})), "argument 8 (method) must be a real double array; a logical array"},
-        {"int8 method", with(good, 8, make(mxINT8_CLASS, {1, 1})), "argument 8 (method) must be a real double array; an int8 array"},
-        {"struct method", with(good, 8, make(mxSTRUCT_CLASS, {1, 1})), "argument 8 (method) must be a real double array; a struct array"},
-        {"complex method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX)), "(method) must be a real double array; a complex double array"},
-        {"sparse method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxREAL, true, 0)), "(method) must be a real double array; a sparse double array"},
-        {"uint16 u, foh", with(foh, 5, make(mxUINT16_CLASS, {3, 1})), "argument 5 (u) must be a real double array; a uint16 array"},
+        {"single A", with(good, 1, make(mxSINGLE_CLASS, {1, 1})),
+         "argument 1 (A) must be a real double array; a single array was given"},
+        {"int32 B", with(good, 2, make(mxINT32_CLASS, {1, 1})),
+         "argument 2 (B) must be a real double array; an int32 array was given"},
+        {"logical C", with(good, 3, make(mxLOGICAL_CLASS, {1, 1})),
+         "argument 3 (C) must be a real double array; a logical array"},
+        {"char D", with(good, 4, make(mxCHAR_CLASS, {1, 1})),
+         "argument 4 (D) must be a real double array; a char array"},
+        {"complex u", with(good, 5, make(mxDOUBLE_CLASS, {3, 1}, mxCOMPLEX)),
+         "argument 5 (u) must be a real double array; a complex double array"},
+        {"sparse t", with(good, 6, make(mxDOUBLE_CLASS, {3, 1}, mxREAL, true, 1)),
+         "argument 6 (t) must be a real double array; a sparse double array"},
+        {"cell x0", with(good, 7, make(mxCELL_CLASS, {1, 1})),
+         "argument 7 (x0) must be a real double array; a cell array"},
+        {"logical method", with(good, 8, make(mxLOGICAL_CLASS, {1, 1})),
+         "argument 8 (method) must be a real double array; a logical array"},
+        {"int8 method", with(good, 8, make(mxINT8_CLASS, {1, 1})),
+         "argument 8 (method) must be a real double array; an int8 array"},
+        {"struct method", with(good, 8, make(mxSTRUCT_CLASS, {1, 1})),
+         "argument 8 (method) must be a real double array; a struct array"},
+        {"complex method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxCOMPLEX)),
+         "(method) must be a real double array; a complex double array"},
+        {"sparse method", with(good, 8, make(mxDOUBLE_CLASS, {1, 1}, mxREAL, true, 0)),
+         "(method) must be a real double array; a sparse double array"},
+        {"uint16 u, foh", with(foh, 5, make(mxUINT16_CLASS, {3, 1})),
+         "argument 5 (u) must be a real double array; a uint16 array"},
         // The fixed messages come first: a wrong class does not hide them.
-        {"int8 method, bad system", with(with(good, 8, make(mxINT8_CLASS, {1, 1})), 2, ltisim::standalone::row({1, 1})), bad_system},
+        {"int8 method, bad system",
+         with(with(good, 8, make(mxINT8_CLASS, {1, 1})), 2, ltisim::standalone::row({1, 1})),
+         bad_system},
         {"single A, wrong shape", with(good, 1, make(mxSINGLE_CLASS, {1, 2})), bad_system},
         {"cell method 1 x 2", with(good, 8, make(mxCELL_CLASS, {1, 2})), bad_method},
     };
@@ -291,8 +318,8 @@ TEST(Entry, CountsBeyondTheOffsetsAreRefused)
     // 3e9 columns narrow to a negative int that B, D and u agree on, so the
     // fixed tests pass; the empty arrays hold no data.
     const std::size_t wide = 3000000000u;
-    const Args narrowed{matrix(0, 0), matrix(0, wide), matrix(0, 0), matrix(0, wide),
-                        matrix(0, wide), matrix(0, 1), matrix(1, 0)};
+    const Args narrowed{matrix(0, 0),    matrix(0, wide), matrix(0, 0), matrix(0, wide),
+                        matrix(0, wide), matrix(0, 1),    matrix(1, 0)};
     // 65536 samples and 65536 outputs: y would have 2^32 elements, one more
     // than 32-bit offsets reach, although every argument is small.
     const std::size_t k = 65536;
@@ -302,13 +329,20 @@ TEST(Entry, CountsBeyondTheOffsetsAreRefused)
     // x 1024) and t (2^22 x 1) are not large, and y (2^22 x 0) is empty. The
     // call is refused before anything is swept.
     const std::size_t samples = std::size_t{1} << 22, states = 1024;
-    const Args long_states{matrix(states, states), matrix(states, 0), matrix(0, states),
-                           matrix(0, 0), matrix(samples, 0), matrix(samples, 1),
+    const Args long_states{matrix(states, states), matrix(states, 0),  matrix(0, states),
+                           matrix(0, 0),           matrix(samples, 0), matrix(samples, 1),
                            matrix(1, states)};
     expect_failures({
-        {"3e9 inputs", narrowed, "argument 2 (B) is too large: 0 x 3000000000 given, at most 2147483647 rows and 2147483647 columns"},
-        {"y too large", tall, "the output y would be too large: 65536 x 65536 (rows of u by rows of C) = 4294967296 elements, at most 4294967295"},
-        {"x too large", long_states, "the output x would be too large: 4194304 x 1024 (rows of u by columns of A) = 4294967296 elements, at most 4294967295", 2},
+        {"3e9 inputs", narrowed,
+         "argument 2 (B) is too large: 0 x 3000000000 given, at most 2147483647 rows and "
+         "2147483647 columns"},
+        {"y too large", tall,
+         "the output y would be too large: 65536 x 65536 (rows of u by rows of C) = 4294967296 "
+         "elements, at most 4294967295"},
+        {"x too large", long_states,
+         "the output x would be too large: 4194304 x 1024 (rows of u by columns of A) = 4294967296 "
+         "elements, at most 4294967295",
+         2},
     });
 }
 
@@ -332,8 +366,8 @@ TEST(Entry, ErrorIdentifiersAndInterrupts)
         t[i] = i / 64.0;
         u[i] = (i % 100) / 50.0;
     }
-    const std::vector<ltisim::standalone::Array> good{scalar(-1), scalar(1), scalar(1), scalar(0),
-                                           matrix(L, 1, u), matrix(L, 1, t), scalar(0)};
+    const std::vector<ltisim::standalone::Array> good{
+        scalar(-1), scalar(1), scalar(1), scalar(0), matrix(L, 1, u), matrix(L, 1, t), scalar(0)};
     // The six fixed messages keep their words and gain identifiers; an
     // array of three dimensions is refused.
     auto with = [&](int position, ltisim::standalone::Array value) {
@@ -347,32 +381,38 @@ TEST(Entry, ErrorIdentifiersAndInterrupts)
         int nlhs;
     } cases[] = {
         {"odesim:tooManyOutputs", good, 3},
-        {"odesim:tooFewInputs", std::vector<ltisim::standalone::Array>(good.begin(), good.begin() + 6), 1},
+        {"odesim:tooFewInputs",
+         std::vector<ltisim::standalone::Array>(good.begin(), good.begin() + 6), 1},
         {"odesim:stateSpace", with(2, matrix(2, 1)), 1},
         {"odesim:class", with(2, ltisim::standalone::make(mxSINGLE_CLASS, {1, 1})), 1},
         // A 2 x 1 x 2 A reads as 2 x 2: past the fixed checks, then refused.
         {"odesim:dimensions",
-         {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 2}), matrix(2, 1), matrix(1, 2), scalar(0),
-          matrix(L, 1, u), matrix(L, 1, t), matrix(1, 2)},
+         {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 2}), matrix(2, 1), matrix(1, 2),
+          scalar(0), matrix(L, 1, u), matrix(L, 1, t), matrix(1, 2)},
          1},
     };
     for (const auto &c : cases) {
-        const ltisim::standalone::CallResult r = ltisim::standalone::call(ltisim::ode::mexFunction, c.nlhs, c.args);
+        const ltisim::standalone::CallResult r =
+            ltisim::standalone::call(ltisim::ode::mexFunction, c.nlhs, c.args);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error_id, c.id) << r.error;
     }
     // A long sweep asks whether to stop, leaves no output when told to, and
     // the next call gives what a fresh one gives.
-    const ltisim::standalone::CallResult fresh = ltisim::standalone::call(ltisim::ode::mexFunction, 1, good);
+    const ltisim::standalone::CallResult fresh =
+        ltisim::standalone::call(ltisim::ode::mexFunction, 1, good);
     ASSERT_TRUE(fresh.ok) << fresh.error;
     int asked = 0;
-    const ltisim::standalone::InterruptHook before = ltisim::standalone::set_interrupt_check({stop_now, &asked});
-    const ltisim::standalone::CallResult stopped = ltisim::standalone::call(ltisim::ode::mexFunction, 2, good);
+    const ltisim::standalone::InterruptHook before =
+        ltisim::standalone::set_interrupt_check({stop_now, &asked});
+    const ltisim::standalone::CallResult stopped =
+        ltisim::standalone::call(ltisim::ode::mexFunction, 2, good);
     ltisim::standalone::set_interrupt_check(before);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(stopped.interrupted);
     EXPECT_FALSE(stopped.error_after_store);
-    const ltisim::standalone::CallResult again = ltisim::standalone::call(ltisim::ode::mexFunction, 1, good);
+    const ltisim::standalone::CallResult again =
+        ltisim::standalone::call(ltisim::ode::mexFunction, 1, good);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.outputs[0].values(), fresh.outputs[0].values());
 }

@@ -32,8 +32,9 @@ struct Outputs {
 Outputs fast(const oref::System &s, int method, bool keep)
 {
     const ltisim::Interrupt never;
-    ltisim::ode::Sweep sweep(ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.n, s.m, s.p},
-                        ltisim::ode::Samples{s.u.data(), s.t.data(), s.L}, method, never);
+    ltisim::ode::Sweep sweep(
+        ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.n, s.m, s.p},
+        ltisim::ode::Samples{s.u.data(), s.t.data(), s.L}, method, never);
     std::vector<unsigned char> block(sweep.bytes());
     Outputs out{Vec(static_cast<std::size_t>(s.L) * s.p, sentinel),
                 Vec(keep ? static_cast<std::size_t>(s.L) * s.n : 0, sentinel)};
@@ -51,8 +52,8 @@ Outputs fast(const oref::System &s, int method, bool keep)
                << what << ": " << got.size() << " elements, the reference has " << want.size();
     for (std::size_t e = 0; e < got.size(); ++e)
         if (oref::bits(got[e]) != oref::bits(want[e]))
-            return ::testing::AssertionFailure() << what << " element " << e << ": " << got[e]
-                                                 << " vs " << want[e];
+            return ::testing::AssertionFailure()
+                   << what << " element " << e << ": " << got[e] << " vs " << want[e];
     return ::testing::AssertionSuccess();
 }
 
@@ -64,8 +65,8 @@ void expect_reference(const oref::System &s)
         Vec want_x;
         const Vec want_y = oref::simulate(s, method != 0, &want_x);
         const Outputs alone = fast(s, method, false), kept = fast(s, method, true);
-        const std::string where = std::string(ltisim::simd::name(ltisim::simd::choose())) + " n = " +
-                                  std::to_string(s.n) + " m = " + std::to_string(s.m) +
+        const std::string where = std::string(ltisim::simd::name(ltisim::simd::choose())) +
+                                  " n = " + std::to_string(s.n) + " m = " + std::to_string(s.m) +
                                   " p = " + std::to_string(s.p) + " L = " + std::to_string(s.L) +
                                   " method " + std::to_string(method);
         ASSERT_TRUE(same_bits("y", alone.y, want_y)) << where;

@@ -21,9 +21,9 @@ constexpr int zoh = 0, foh = 1;
 // result may depend on.
 struct Work {
     Work(int n, int m, int p)
-        : store(ltisim::ode::work_doubles(n, m, p), sentinel), w(ltisim::ode::carve_work(store.data(), n, m, p))
-    {
-    }
+        : store(ltisim::ode::work_doubles(n, m, p), sentinel),
+          w(ltisim::ode::carve_work(store.data(), n, m, p))
+    {}
     Vec state(int n) const { return Vec(w.x, w.x + n); }
     Vec store;
     ltisim::ode::rkwork w;
@@ -34,7 +34,7 @@ Vec sweep(const oref::System &s, int method, Work &work)
     Vec y(static_cast<std::size_t>(s.L) * s.p, sentinel);
     auto ptr = [](const Vec &v) { return v.empty() ? nullptr : v.data(); };
     ltisim::ode::rksweep(ptr(s.A), ptr(s.B), ptr(s.C), ptr(s.D), ptr(s.u), ptr(s.t), ptr(s.x0), s.n,
-                    s.m, s.p, s.L, method, y.empty() ? nullptr : y.data(), work.w);
+                         s.m, s.p, s.L, method, y.empty() ? nullptr : y.data(), work.w);
     return y;
 }
 

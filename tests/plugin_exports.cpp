@@ -32,14 +32,14 @@ std::set<std::string> exported(void *handle)
         else if (d->d_tag == DT_HASH)
             count = reinterpret_cast<const Elf32_Word *>(d->d_un.d_ptr)[1];
     }
-    if (count == 0 && symbols != nullptr && names != nullptr)  // no DT_HASH: the string table follows the symbols
+    if (count == 0 && symbols != nullptr &&
+        names != nullptr)  // no DT_HASH: the string table follows the symbols
         count = static_cast<std::size_t>(reinterpret_cast<const ElfW(Sym) *>(names) - symbols);
     std::set<std::string> result;
     for (std::size_t i = 0; i < count; ++i) {
         const ElfW(Sym) &s = symbols[i];
         const int bind = ELF64_ST_BIND(s.st_info);
-        if (s.st_shndx != SHN_UNDEF && (bind == STB_GLOBAL || bind == STB_WEAK) &&
-            s.st_name != 0)
+        if (s.st_shndx != SHN_UNDEF && (bind == STB_GLOBAL || bind == STB_WEAK) && s.st_name != 0)
             result.insert(names + s.st_name);
     }
     return result;

@@ -4,8 +4,8 @@
 // (unlike the standard library's distributions).
 #pragma once
 
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace testsupport {

@@ -32,10 +32,14 @@ enum class Isa { generic, sse2, avx2, neon };
 inline const char *name(Isa isa)
 {
     switch (isa) {
-    case Isa::sse2: return "sse2";
-    case Isa::avx2: return "avx2";
-    case Isa::neon: return "neon";
-    default: return "generic";
+    case Isa::sse2:
+        return "sse2";
+    case Isa::avx2:
+        return "avx2";
+    case Isa::neon:
+        return "neon";
+    default:
+        return "generic";
     }
 }
 

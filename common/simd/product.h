@@ -41,7 +41,8 @@ LTISIM_INLINE void for_each(F &&f)
 
 template <typename V, int R, typename Tail>
 LTISIM_INLINE void product_block(std::ptrdiff_t q, const double *M, std::ptrdiff_t stride,
-                                 const double *coef, std::ptrdiff_t coef_step, int count, Tail &tail)
+                                 const double *coef, std::ptrdiff_t coef_step, int count,
+                                 Tail &tail)
 {
     V acc[R];
     for_each<R>([&](auto r) { acc[r] = V::zero(); });
@@ -55,7 +56,7 @@ LTISIM_INLINE void product_block(std::ptrdiff_t q, const double *M, std::ptrdiff
 
 template <typename Tail>
 LTISIM_INLINE void product(int rows, const double *M, std::ptrdiff_t stride, const double *coef,
-                    std::ptrdiff_t coef_step, int count, Tail &&tail)
+                           std::ptrdiff_t coef_step, int count, Tail &&tail)
 {
     constexpr int w = VW::width;
     std::ptrdiff_t q = 0;

@@ -16,7 +16,6 @@
 
 namespace ltisim::simd::LTISIM_ISA {
 
-
 // The vector of the register kernel of N states: single doubles for one or
 // two states (nothing to broadcast, each row its own chain), the widest
 // vector with cheap lane broadcasts beyond.
@@ -25,8 +24,7 @@ struct SmallVector {
     using type = V1;
 };
 template <int N>
-    requires(N > 2)
-struct SmallVector<N> {
+requires(N > 2) struct SmallVector<N> {
     using type = VS;
 };
 

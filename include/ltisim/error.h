@@ -20,8 +20,7 @@ public:
     Error(const std::string &identifier, const std::string &message)
         : std::runtime_error(identifier.substr(0, identifier.find(':')) + ": " + message),
           identifier_(identifier), message_(message)
-    {
-    }
+    {}
     const std::string &identifier() const noexcept { return identifier_; }
     const std::string &message() const noexcept { return message_; }
 

@@ -123,10 +123,10 @@ void chol_1(double *dst, const double *src, int n, double *scratch);
 // c2d_det1 integrates the 2n x 2n augmented matrix [[A, I], [0, 0]];
 // c2d_det integrates the two n x n blocks directly (a quarter of the work).
 // For finite data the two agree bit for bit.
-void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const double *hlist,
-              int n, int nh);
-void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const double *hlist,
-             int n, int nh);
+void c2d_det1(double *Ad, double *Bd, const double *A, const double *B, const double *hlist, int n,
+              int nh);
+void c2d_det(double *Ad, double *Bd, const double *A, const double *B, const double *hlist, int n,
+             int nh);
 
 // ---- Response driver with RK4 remainder step -------------------------------
 // Host-layout matrices and vectors, as for rk4.
@@ -153,10 +153,9 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
 // as they were. With tau == 0 (either sign) all N columns are filled and only
 // interval 0 starts from rest. Raises "Time delay is too large" (from
 // resample) before writing X. States only; the applied input is not returned.
-void local_response(double *X, const double *A, const double *B, const double *Ad,
-                    const double *Bd, const double *u, double h, double tau, const double *t,
-                    const double *x0, int n, int N);
-
+void local_response(double *X, const double *A, const double *B, const double *Ad, const double *Bd,
+                    const double *u, double h, double tau, const double *t, const double *x0, int n,
+                    int N);
 
 // ---- Stepped propagation ---------------------------------------------------
 
@@ -186,7 +185,6 @@ void rk4(double *X, const double *A, const double *B, const double *Ad, const do
 // Absolute time tolerance under which a shifted time and a sample time are
 // one merged point.
 constexpr double merge_tolerance = 1e-6;
-
 
 // Merges the sample times t[0..N-1] with the shifted output times t[i] - tau,
 // i >= first, where first is the first sample with t[first] >= tau. Writes

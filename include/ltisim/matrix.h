@@ -25,7 +25,8 @@ struct MatrixView {
     std::size_t rows = 0, cols = 0;
 
     MatrixView() = default;
-    MatrixView(const double *values, std::size_t r, std::size_t c) : data(values), rows(r), cols(c) {}
+    MatrixView(const double *values, std::size_t r, std::size_t c) : data(values), rows(r), cols(c)
+    {}
     MatrixView(const Matrix &m);
     // A vector, as a column.
     MatrixView(std::span<const double> v) : data(v.data()), rows(v.size()), cols(1) {}
@@ -49,8 +50,7 @@ public:
     Matrix(std::size_t r, std::size_t c, std::vector<double> v);
     Matrix(std::size_t r, std::size_t c, std::initializer_list<double> v)
         : Matrix(r, c, std::vector<double>(v))
-    {
-    }
+    {}
 
     double *data() { return values.data(); }
     const double *data() const { return values.data(); }

@@ -28,7 +28,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 namespace ltisim::ode {
 
 // ---- Column-major vector kernel --------------------------------------------
@@ -52,11 +51,11 @@ void vecttoligne(double *mat, std::uint32_t nrows, std::uint32_t ncols, int row,
 // array as a (and, for sum, as b, or both): the update is then in place.
 // Arrays overlapping at an offset are never passed.
 void scal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols,
-          double factor);                                   // res = a * factor
+          double factor);  // res = a * factor
 void divscal(double *res, const double *a, std::uint32_t nrows, std::uint32_t ncols,
-             double divisor);                               // res = a / divisor
+             double divisor);  // res = a / divisor
 void sum(double *res, const double *a, const double *b, std::uint32_t nrows,
-         std::uint32_t ncols);                              // res = a + b
+         std::uint32_t ncols);  // res = a + b
 
 // res[i + j*stride] = sum over k ascending of a[i + k*nrows] * b[k + j*stride],
 // from +0.0, for i < nrows, j < ncols: a is nrows x ninner; b is read and res
@@ -64,8 +63,8 @@ void sum(double *res, const double *a, const double *b, std::uint32_t nrows,
 // is +0.0 and neither operand is read. res shares storage with neither
 // operand.
 //     prod(Ax, A, x, n, n, n, 1);    // Ax = A.x, A n x n
-void prod(double *res, const double *a, const double *b, std::uint32_t nrows,
-          std::uint32_t ninner, std::uint32_t stride, std::uint32_t ncols);
+void prod(double *res, const double *a, const double *b, std::uint32_t nrows, std::uint32_t ninner,
+          std::uint32_t stride, std::uint32_t ncols);
 
 // ---- RK4 sweep -------------------------------------------------------------
 
@@ -107,8 +106,8 @@ rkwork carve_work(double *block, int n, int m, int p);
 // Shapes: A n x n, B n x m, C p x n, D p x m, t and x0 L and n values; the
 // counts are zero or more. NaN and infinite values propagate. Allocates
 // nothing.
-void rksweep(const double *A, const double *B, const double *C, const double *D,
-             const double *u, const double *t, const double *x0, int n, int m, int p, int L,
-             int method, double *y, const rkwork &work);
+void rksweep(const double *A, const double *B, const double *C, const double *D, const double *u,
+             const double *t, const double *x0, int n, int m, int p, int L, int method, double *y,
+             const rkwork &work);
 
 }  // namespace ltisim::ode

@@ -3,8 +3,8 @@
 // golden file:
 //     ltisim_golden                 print every line
 //     ltisim_golden <golden file>   compare; report the first differing line
-#include "common/simd/isa.h"
 #include "tests/golden/golden.h"
+#include "common/simd/isa.h"
 
 #include <bit>
 #include <cstdint>
@@ -36,10 +36,7 @@ std::string bits(double v)
     return s;
 }
 
-void Report::head(const std::string &item)
-{
-    lines_.append(name_).append(1, ' ').append(item);
-}
+void Report::head(const std::string &item) { lines_.append(name_).append(1, ' ').append(item); }
 
 void Report::values(const std::string &item, const double *v, std::size_t count)
 {
@@ -95,10 +92,7 @@ double Random::uniform(double lo, double hi)
     return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
 }
 
-int Random::below(int n)
-{
-    return static_cast<int>(next() % static_cast<std::uint64_t>(n));
-}
+int Random::below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 
 Vec Random::vec(std::size_t count, double lo, double hi)
 {
@@ -140,8 +134,9 @@ void show(Report &r, const ltisim::standalone::CallResult &c)
         if (!c.outputs[i])
             r.text(slot, "not stored");
         else
-            r.values(slot + ":" + dims(static_cast<long long>(c.outputs[i].rows()),
-                                       static_cast<long long>(c.outputs[i].cols())),
+            r.values(slot + ":" +
+                         dims(static_cast<long long>(c.outputs[i].rows()),
+                              static_cast<long long>(c.outputs[i].cols())),
                      c.outputs[i].values());
     }
 }
@@ -167,8 +162,7 @@ bool check(const std::string &run, const char *path)
         if (more_want && !want.empty() && want.back() == '\r')
             want.pop_back();  // a golden file checked out with CRLF line ends
         if (!more_want && !more_got) {
-            std::cout << "ltisim_golden: identical to " << path << " (" << line - 1
-                      << " lines)\n";
+            std::cout << "ltisim_golden: identical to " << path << " (" << line - 1 << " lines)\n";
             return true;
         }
         if (more_want && more_got && want == got)

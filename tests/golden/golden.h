@@ -98,6 +98,6 @@ void run_groups(Report &r, std::initializer_list<Group> groups);
 void lagsim_kernel_cases(Report &r);  // matrix kernel, factorisations
 void lagsim_cases(Report &r);         // simulation and entry point
 void odesim_cases(Report &r);
-void zohpair_cases(Report &r);        // zero-order-hold pair
+void zohpair_cases(Report &r);  // zero-order-hold pair
 
 }  // namespace golden

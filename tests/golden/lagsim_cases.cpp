@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "lagsim/entry.h"
-#include "host/standalone.h"
-#include "ltisim/lagsim_routines.h"
 #include "common/layout.h"
 #include "common/simd/isa.h"
+#include "host/standalone.h"
+#include "lagsim/entry.h"
 #include "lagsim/kernels.h"
 #include "lagsim/rk4_close.h"
+#include "ltisim/lagsim_routines.h"
 #include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
@@ -49,7 +49,8 @@ Vec grid(Random &rng, int N, double span)
 
 Array hostmat(int rows, int cols, const Vec &v)
 {
-    return ltisim::standalone::matrix(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols), v);
+    return ltisim::standalone::matrix(static_cast<std::size_t>(rows),
+                                      static_cast<std::size_t>(cols), v);
 }
 
 // ---- Stepped propagation ---------------------------------------------------
@@ -112,8 +113,8 @@ void table_steps(Report &r, Random &rng)
         const std::size_t count = area(s.rows, s.cols);
         const Vec K1 = rng.vec(count), K4 = rng.vec(count);
         Vec y = rng.vec(count), K2 = rng.vec(count), K3 = rng.vec(count), d = block(count);
-        ltisim::lag::rk4_close(y.data(), d.data(), K1.data(), K2.data(), K3.data(), K4.data(), s.rows,
-                          s.cols, rng.uniform(-0.5, 0.5));
+        ltisim::lag::rk4_close(y.data(), d.data(), K1.data(), K2.data(), K3.data(), K4.data(),
+                               s.rows, s.cols, rng.uniform(-0.5, 0.5));
         r.values("y", y);
         r.values("d", d);
         r.values("K2", K2);
@@ -155,8 +156,8 @@ Plant random_plant(Random &rng, const std::string &name, int n, int N, double h,
 // 0.5, which is h unless another is given.
 Plant first_order(const std::string &name, Vec t, Vec u, double x0, double h = 0.5)
 {
-    return Plant{name, 1, {-1.0}, {1.0}, {e_half}, {1.0 - e_half}, std::move(u), h,
-                 std::move(t), {x0}};
+    return Plant{name,         1, {-1.0},       {1.0}, {e_half}, {1.0 - e_half},
+                 std::move(u), h, std::move(t), {x0}};
 }
 
 std::vector<Plant> rk4_plants(Random &rng)
@@ -168,8 +169,16 @@ std::vector<Plant> rk4_plants(Random &rng)
         first_order("quotient-below-3", {0, 0.3}, {1, 1}, 0.0, 0.1),
         first_order("negative-remainder", {0, 0.7}, {1, 1}, 0.0, 0.01),
         first_order("one-sample", {0}, {1}, 0.25),
-        Plant{"two-states", 2, {0, -2, 1, -3}, {0, 1}, {1, 0, 0, 1}, {0, 0}, {1, 1}, 1.0,
-              {0, 0.5}, {1, 0}},
+        Plant{"two-states",
+              2,
+              {0, -2, 1, -3},
+              {0, 1},
+              {1, 0, 0, 1},
+              {0, 0},
+              {1, 1},
+              1.0,
+              {0, 0.5},
+              {1, 0}},
     };
     plants.push_back(random_plant(rng, "random-n4", 4, 15, 0.125, 0.6));
     plants.push_back(random_plant(rng, "random-n6", 6, 12, 0.03125, 0.2));
@@ -182,8 +191,8 @@ void propagation(Report &r, Random &rng)
         r.begin("lagsim.rk4/" + p.name);
         ltisim::standalone::Scope scope;
         Vec X = block(area(p.n, p.N()));
-        ltisim::lag::rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(), p.u.data(), p.h,
-                    p.t.data(), p.x0.data(), p.n, p.N());
+        ltisim::lag::rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(), p.u.data(),
+                         p.h, p.t.data(), p.x0.data(), p.n, p.N());
         r.values("X", X);
     }
 }
@@ -222,7 +231,7 @@ void merge(Report &r, Random &rng)
         ltisim::standalone::Scope scope;
         try {
             ltisim::lag::resample(um.data(), tm.data(), pick.data(), &f, &count, u.data(), c.tau,
-                             c.t.data(), N);
+                                  c.t.data(), N);
         } catch (const ltisim::standalone::Error &e) {
             r.text("error", e.what());
             continue;
@@ -259,11 +268,13 @@ void discretisation(Report &r, Random &rng)
         const int nh = static_cast<int>(c.hlist.size());
         const std::size_t nn = area(c.n, c.n);
         Vec Ad = block(nn * c.hlist.size()), Bd = block(c.B.size() * c.hlist.size());
-        ltisim::lag::c2d_det1(Ad.data(), Bd.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n, nh);
+        ltisim::lag::c2d_det1(Ad.data(), Bd.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n,
+                              nh);
         r.values("c2d_det1-Ad", Ad);
         r.values("c2d_det1-Bd", Bd);
         Vec Ad2 = block(nn * c.hlist.size()), Bd2 = block(c.B.size() * c.hlist.size());
-        ltisim::lag::c2d_det(Ad2.data(), Bd2.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n, nh);
+        ltisim::lag::c2d_det(Ad2.data(), Bd2.data(), c.A.data(), c.B.data(), c.hlist.data(), c.n,
+                             nh);
         r.values("c2d_det-Ad", Ad2);
         r.values("c2d_det-Bd", Bd2);
     }
@@ -292,8 +303,8 @@ void response(Report &r, Random &rng)
         r.begin("lagsim.local_rk4/" + p.name);
         Vec X = block(area(p.n, p.N()));
         ltisim::lag::local_rk4(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(),
-                          p.u.data(), p.h, p.t.data(), p.x0.data(), p.n, p.N(), d.resets.data(),
-                          static_cast<int>(d.resets.size()));
+                               p.u.data(), p.h, p.t.data(), p.x0.data(), p.n, p.N(),
+                               d.resets.data(), static_cast<int>(d.resets.size()));
         r.values("X", X);
     }
 
@@ -313,7 +324,8 @@ void response(Report &r, Random &rng)
         Vec X = block(area(p.n, p.N()));
         try {
             ltisim::lag::local_response(X.data(), p.A.data(), p.B.data(), p.Ad.data(), p.Bd.data(),
-                                   p.u.data(), p.h, p.tau, p.t.data(), p.x0.data(), p.n, p.N());
+                                        p.u.data(), p.h, p.tau, p.t.data(), p.x0.data(), p.n,
+                                        p.N());
         } catch (const ltisim::standalone::Error &e) {
             r.text("error", e.what());
         }
@@ -327,9 +339,15 @@ void response(Report &r, Random &rng)
 std::vector<Array> nine(const Plant &p)
 {
     const int n = p.n, N = p.N();
-    return {hostmat(n, n, p.A),  hostmat(n, 1, p.B), hostmat(n, n, p.Ad),
-            hostmat(n, 1, p.Bd), ltisim::standalone::scalar(p.h), hostmat(1, N, p.u),
-            hostmat(1, N, p.t),  ltisim::standalone::scalar(p.tau), hostmat(n, 1, p.x0)};
+    return {hostmat(n, n, p.A),
+            hostmat(n, 1, p.B),
+            hostmat(n, n, p.Ad),
+            hostmat(n, 1, p.Bd),
+            ltisim::standalone::scalar(p.h),
+            hostmat(1, N, p.u),
+            hostmat(1, N, p.t),
+            ltisim::standalone::scalar(p.tau),
+            hostmat(n, 1, p.x0)};
 }
 
 void entry(Report &r, Random &rng)
@@ -362,15 +380,22 @@ void entry(Report &r, Random &rng)
         {"no-output", 0, good},
         {"t-column", 2, with(good, 7, ltisim::standalone::column({0, 1, 2, 3, 4}))},
         {"t-1x1", 2, nine(plant("", {0}, {1}, 0.5, 0.0))},
-        {"recurrence", 1,
-         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1), ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
+        {"recurrence",
+         1,
+         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1),
+          ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
           ltisim::standalone::row({1, 1, 1}), ltisim::standalone::scalar(1)}},
-        {"recurrence-empty-u", 1,
-         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1), ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
+        {"recurrence-empty-u",
+         1,
+         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1),
+          ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
           ltisim::standalone::matrix(0, 0), ltisim::standalone::scalar(1)}},
-        {"seven-arguments", 1,
-         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1), ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
-          ltisim::standalone::row({1, 1, 1}), ltisim::standalone::scalar(1), ltisim::standalone::scalar(7)}},
+        {"seven-arguments",
+         1,
+         {ltisim::standalone::scalar(0.5), ltisim::standalone::scalar(1),
+          ltisim::standalone::scalar(2), ltisim::standalone::scalar(0),
+          ltisim::standalone::row({1, 1, 1}), ltisim::standalone::scalar(1),
+          ltisim::standalone::scalar(7)}},
     };
     for (int i = 0; i < 3; ++i) {
         Plant p = random_plant(rng, "", 3 + i, 10 + 4 * i, 0.0625, 0.3);
@@ -379,9 +404,12 @@ void entry(Report &r, Random &rng)
     }
     {
         const int n = 4, N = 9;
-        std::vector<Array> args{hostmat(n, n, rng.vec(16, -0.5, 0.5)), hostmat(n, 1, rng.vec(4)),
-                                hostmat(n, n, rng.vec(16, -0.5, 0.5)), hostmat(1, n, rng.vec(4)),
-                                hostmat(N, 1, rng.vec(N)), hostmat(1, n, rng.vec(4))};
+        std::vector<Array> args{hostmat(n, n, rng.vec(16, -0.5, 0.5)),
+                                hostmat(n, 1, rng.vec(4)),
+                                hostmat(n, n, rng.vec(16, -0.5, 0.5)),
+                                hostmat(1, n, rng.vec(4)),
+                                hostmat(N, 1, rng.vec(N)),
+                                hostmat(1, n, rng.vec(4))};
         calls.push_back({"random-recurrence", 1, args});
     }
 

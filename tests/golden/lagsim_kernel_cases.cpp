@@ -66,7 +66,7 @@ void products(Report &r, Random &rng)
         r.values("matprod", d);
         Vec d1 = block(count), scratch = block(count);
         ltisim::lag::matprod_1(d1.data(), lhs.data(), rhs.data(), s.rows, s.inner, s.inner, s.cols,
-                          scratch.data());
+                               scratch.data());
         r.values("matprod_1", d1);
         r.values("scratch", scratch);
     }
@@ -143,7 +143,9 @@ void printing(Report &r, Random &rng)
         {"2x0", 2, 0, {}},
         {"0x3", 0, 3, {}},
         {"random-3x3", 3, 3, rng.vec(9, -100.0, 100.0)},
-        {"wide-range", 2, 4,
+        {"wide-range",
+         2,
+         4,
          {1e22, 0x1p-30, 0.1, -0.0, 123456789.123456789, -2.5e-11, 0.00000000005, -0.99999999995}},
         // A NaN with its sign bit set is left out: how "%f" writes it is the
         // host's printf ("-nan", "nan", "-nan(ind)"), not disp's.
@@ -168,7 +170,8 @@ Vec spd(Random &rng, int n)
         for (int j = 0; j < n; ++j) {
             double s = i == j ? static_cast<double>(n) : 0.0;
             for (int l = 0; l < n; ++l)
-                s = s + M[static_cast<std::size_t>(i) * n + l] * M[static_cast<std::size_t>(j) * n + l];
+                s = s +
+                    M[static_cast<std::size_t>(i) * n + l] * M[static_cast<std::size_t>(j) * n + l];
             S[static_cast<std::size_t>(i) * n + j] = s;
         }
     return S;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "odesim/entry.h"
 #include "host/standalone.h"
 #include "ltisim/odesim_routines.h"
+#include "odesim/entry.h"
 #include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
@@ -145,14 +145,44 @@ System random_system(Random &rng, const std::string &name, int maxdim, int maxle
 std::vector<System> systems(Random &rng)
 {
     std::vector<System> list{
-        {"integrator-ramp", 1, 1, 1, 5, {0}, {1}, {1}, {0}, {0, 0.5, 1, 1.5, 2},
-         {0, 0.5, 1, 1.5, 2}, {0}},
+        {"integrator-ramp",
+         1,
+         1,
+         1,
+         5,
+         {0},
+         {1},
+         {1},
+         {0},
+         {0, 0.5, 1, 1.5, 2},
+         {0, 0.5, 1, 1.5, 2},
+         {0}},
         {"no-samples", 2, 1, 1, 0, {0, 1, -1, 0}, {0, 1}, {1, 0}, {0}, {}, {}, {1, 2}},
-        {"one-sample", 2, 1, 2, 1, {0, 1, -1, 0}, {0, 1}, {1, 0, 0, 1}, {0.5, -0.5}, {3}, {0},
+        {"one-sample",
+         2,
+         1,
+         2,
+         1,
+         {0, 1, -1, 0},
+         {0, 1},
+         {1, 0, 0, 1},
+         {0.5, -0.5},
+         {3},
+         {0},
          {1, 2}},
         {"no-states", 0, 2, 2, 3, {}, {}, {}, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6}, {0, 1, 2}, {}},
         {"no-outputs", 2, 1, 0, 3, {0, 1, -1, 0}, {0, 1}, {}, {}, {1, 1, 1}, {0, 1, 2}, {1, 0}},
-        {"no-inputs", 2, 0, 1, 4, {0, 1, -1, -0.5}, {}, {1, 1}, {}, {}, {0, 0.25, 0.25, 0.125},
+        {"no-inputs",
+         2,
+         0,
+         1,
+         4,
+         {0, 1, -1, -0.5},
+         {},
+         {1, 1},
+         {},
+         {},
+         {0, 0.25, 0.25, 0.125},
          {1, 0}},
     };
     for (int i = 0; i < 12; ++i)
@@ -194,7 +224,7 @@ void sweep(Report &r, Random &)
             const ltisim::ode::rkwork w = ltisim::ode::carve_work(work.data(), s.n, s.m, s.p);
             Vec y = block(static_cast<std::size_t>(s.L) * p);
             ltisim::ode::rksweep(s.A.data(), s.B.data(), s.C.data(), s.D.data(), s.u.data(),
-                            s.t.data(), s.x0.data(), s.n, s.m, s.p, s.L, method, y.data(), w);
+                                 s.t.data(), s.x0.data(), s.n, s.m, s.p, s.L, method, y.data(), w);
             r.values("y", y);
             r.values("x", w.x, static_cast<std::size_t>(s.n));
         }
@@ -205,9 +235,12 @@ void sweep(Report &r, Random &)
 std::vector<Array> args_of(const System &s)
 {
     const auto sz = [](int v) { return static_cast<std::size_t>(v); };
-    return {ltisim::standalone::matrix(sz(s.n), sz(s.n), s.A), ltisim::standalone::matrix(sz(s.n), sz(s.m), s.B),
-            ltisim::standalone::matrix(sz(s.p), sz(s.n), s.C), ltisim::standalone::matrix(sz(s.p), sz(s.m), s.D),
-            ltisim::standalone::matrix(sz(s.L), sz(s.m), s.u), ltisim::standalone::matrix(sz(s.L), 1, s.t),
+    return {ltisim::standalone::matrix(sz(s.n), sz(s.n), s.A),
+            ltisim::standalone::matrix(sz(s.n), sz(s.m), s.B),
+            ltisim::standalone::matrix(sz(s.p), sz(s.n), s.C),
+            ltisim::standalone::matrix(sz(s.p), sz(s.m), s.D),
+            ltisim::standalone::matrix(sz(s.L), sz(s.m), s.u),
+            ltisim::standalone::matrix(sz(s.L), 1, s.t),
             ltisim::standalone::matrix(1, sz(s.n), s.x0)};
 }
 
@@ -255,7 +288,8 @@ void entry(Report &r, Random &rng)
     }
 
     // Refused calls: the six fixed messages in their order, then our own.
-    const System big{"", 2, 1, 1, 4, rng.vec(4), rng.vec(2), rng.vec(2), rng.vec(1), rng.vec(4),
+    const System big{"",           2,          1,          1,          4,
+                     rng.vec(4),   rng.vec(2), rng.vec(2), rng.vec(1), rng.vec(4),
                      {0, 1, 2, 3}, rng.vec(2)};
     const std::vector<Array> good = args_of(big);
     const std::size_t wide = 3000000000u, k = 65536;
@@ -275,10 +309,12 @@ void entry(Report &r, Random &rng)
         {"complex-u", 1, with(good, 5, make(mxDOUBLE_CLASS, {4, 1}, mxCOMPLEX))},
         {"sparse-t", 1, with(good, 6, make(mxDOUBLE_CLASS, {4, 1}, mxREAL, true, 1))},
         {"logical-method", 1, plus(good, {make(mxLOGICAL_CLASS, {1, 1})})},
-        {"3e9-inputs", 1,
+        {"3e9-inputs",
+         1,
          {matrix(0, 0), matrix(0, wide), matrix(0, 0), matrix(0, wide), matrix(0, wide),
           matrix(0, 1), matrix(1, 0)}},
-        {"y-too-large", 1,
+        {"y-too-large",
+         1,
          {matrix(0, 0), matrix(0, 0), matrix(k, 0), matrix(k, 0), matrix(k, 0), matrix(k, 1),
           matrix(1, 0)}},
     };
@@ -318,7 +354,9 @@ void entry_kernels(Report &r, Random &rng)
             s.t.push_back(0.0625 * i + (i % 7 == 3 ? 0.01 : 0.0));
         for (const int method : {0, 1}) {
             r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
-            show(r, ltisim::standalone::call(ltisim::ode::mexFunction, 1, plus(args_of(s), {ltisim::standalone::scalar(method)})));
+            show(r,
+                 ltisim::standalone::call(ltisim::ode::mexFunction, 1,
+                                          plus(args_of(s), {ltisim::standalone::scalar(method)})));
         }
     }
     // An infinite input from the fifth sample on and a NaN in C: they spread
@@ -340,7 +378,9 @@ void entry_kernels(Report &r, Random &rng)
         s.t = {0, 0.5, 1, 1.5, 2, 2.5};
         for (const int method : {0, 1}) {
             r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
-            show(r, ltisim::standalone::call(ltisim::ode::mexFunction, 1, plus(args_of(s), {ltisim::standalone::scalar(method)})));
+            show(r,
+                 ltisim::standalone::call(ltisim::ode::mexFunction, 1,
+                                          plus(args_of(s), {ltisim::standalone::scalar(method)})));
         }
     }
 }

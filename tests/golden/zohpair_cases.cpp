@@ -53,9 +53,9 @@ void zohpair(Report &r, Random &rng)
         double norm;
     };
     const Random_case cases[] = {
-        {"degree-3", 3, 2, 0.01},       {"degree-5", 3, 2, 0.2},     {"degree-7", 3, 2, 0.8},
-        {"degree-9", 3, 2, 2.0},        {"degree-13", 3, 2, 2.5},    {"squarings-1", 3, 2, 5.0},
-        {"squarings-3", 4, 1, 20.0},    {"squarings-5", 6, 2, 50.0}, {"n10-m3", 10, 3, 4.0},
+        {"degree-3", 3, 2, 0.01},    {"degree-5", 3, 2, 0.2},     {"degree-7", 3, 2, 0.8},
+        {"degree-9", 3, 2, 2.0},     {"degree-13", 3, 2, 2.5},    {"squarings-1", 3, 2, 5.0},
+        {"squarings-3", 4, 1, 20.0}, {"squarings-5", 6, 2, 50.0}, {"n10-m3", 10, 3, 4.0},
         {"no-inputs", 4, 0, 1.0},
     };
     for (const Random_case &c : cases) {
@@ -80,9 +80,6 @@ void zohpair(Report &r, Random &rng)
 
 }  // namespace
 
-void zohpair_cases(Report &r)
-{
-    run_groups(r, {{zohpair, 0x20A9A1}});
-}
+void zohpair_cases(Report &r) { run_groups(r, {{zohpair, 0x20A9A1}}); }
 
 }  // namespace golden

@@ -98,8 +98,8 @@ inline Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, c
 // largest count, keeping the counts that occur. The same operations in the
 // same order as propagate(), which walks the chain again for every interval;
 // this one stays fast for long grids and counts up to 2^24.
-inline Vec propagate_tabled(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd,
-                            const Vec &u, double h, const Vec &t, const Vec &x0, int n)
+inline Vec propagate_tabled(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u,
+                            double h, const Vec &t, const Vec &x0, int n)
 {
     const int N = static_cast<int>(t.size());
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -223,9 +223,8 @@ struct DelayedCall {
     Vec X, U;
 };
 
-inline DelayedCall delayed_call(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd,
-                                double h, const Vec &u, const Vec &t, double tau,
-                                const Vec &x0, int n)
+inline DelayedCall delayed_call(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, double h,
+                                const Vec &u, const Vec &t, double tau, const Vec &x0, int n)
 {
     const std::size_t N = t.size();
     DelayedCall c;

@@ -35,10 +35,9 @@ extern "C" void user_gateway(int, mxArray *plhs[], int nrhs, const mxArray *prhs
     const ltisim::MatrixView t = view(5), x0 = view(6);
     char identifier[64] = "", message[512] = "";
     try {
-        const ltisim::OdesimResult r =
-            ltisim::odesim(view(0), view(1), view(2), view(3), view(4),
-                           std::span<const double>(t.data, t.size()),
-                           std::span<const double>(x0.data, x0.size()));
+        const ltisim::OdesimResult r = ltisim::odesim(view(0), view(1), view(2), view(3), view(4),
+                                                      std::span<const double>(t.data, t.size()),
+                                                      std::span<const double>(x0.data, x0.size()));
         const mwSize dims[2] = {r.y.rows, r.y.cols};
         plhs[0] = mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, mxREAL);
         double *y = mxGetPr(plhs[0]);
