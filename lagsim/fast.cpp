@@ -89,15 +89,4 @@ void place(ltisim::Layout &l, RecurrenceWork &w, int n, bool registers)
     }
 }
 
-const Kernels &kernels(ltisim::simd::Isa set)
-{
-    using ltisim::simd::Isa;
-#define LTISIM_KERNELS_OF(name)                                                                    \
-    if (set == Isa::name)                                                                          \
-        return name::kernels;
-    LTISIM_SIMD_SETS(LTISIM_KERNELS_OF)
-#undef LTISIM_KERNELS_OF
-    return generic::kernels;
-}
-
 }  // namespace ltisim::lag

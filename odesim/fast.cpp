@@ -50,15 +50,4 @@ void Sweep::run(void *block, const double *x0, double *y, double *x)
     k_.sweep(s_, in_, x0, method_, y, x, work_, stop_);
 }
 
-const Kernels &kernels(ltisim::simd::Isa set)
-{
-    using ltisim::simd::Isa;
-#define LTISIM_KERNELS_OF(name)                                                                    \
-    if (set == Isa::name)                                                                          \
-        return name::kernels;
-    LTISIM_SIMD_SETS(LTISIM_KERNELS_OF)
-#undef LTISIM_KERNELS_OF
-    return generic::kernels;
-}
-
 }  // namespace ltisim::ode

@@ -33,16 +33,6 @@ struct Kernels {
                                  const ltisim::Interrupt &stop);
 };
 
-// The kernels of an instruction set that ltisim::simd::available() accepts.
-const Kernels &kernels(ltisim::simd::Isa set);
-// Those of the set a call runs on.
-inline const Kernels &kernels() { return kernels(ltisim::simd::choose()); }
-
-#define LTISIM_DECLARE_KERNELS(set)                                                                \
-    namespace set {                                                                                \
-    extern const Kernels kernels;                                                                  \
-    }
-LTISIM_SIMD_SETS(LTISIM_DECLARE_KERNELS)
-#undef LTISIM_DECLARE_KERNELS
+LTISIM_SIMD_KERNEL_TABLES
 
 }  // namespace ltisim::ode

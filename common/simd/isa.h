@@ -3,7 +3,7 @@
 // chosen once per call from what the processor offers. Every set gives the
 // same bits; they differ in speed only.
 //
-// The sets of this build come from one list, cmake/simd.cmake, which writes
+// The sets of this build come from one list, cmake/simd_sets.cmake, which writes
 // it into common/simd/sets.h as LTISIM_SIMD_SETS(X): X(generic) X(sse2)
 // X(avx2) on x86-64, X(generic) X(neon) on AArch64, X(generic) elsewhere,
 // from the least to the most preferred.
@@ -84,3 +84,23 @@ inline Isa choose()
 }
 
 }  // namespace ltisim::simd
+
+// In a module's namespace, after its struct Kernels: one table per set of
+// this build, defined in the module's kernels file compiled for that set as
+// <set>::kernels; kernels(set) gives that of a set available() accepts and
+// kernels() that of the set a call runs on.
+#define LTISIM_SIMD_DECLARE_KERNELS_(set)                                                          \
+    namespace set {                                                                                \
+    extern const Kernels kernels;                                                                  \
+    }
+#define LTISIM_SIMD_KERNELS_OF_(name)                                                              \
+    if (set == ::ltisim::simd::Isa::name)                                                          \
+        return name::kernels;
+#define LTISIM_SIMD_KERNEL_TABLES                                                                  \
+    LTISIM_SIMD_SETS(LTISIM_SIMD_DECLARE_KERNELS_)                                                 \
+    inline const Kernels &kernels(::ltisim::simd::Isa set)                                         \
+    {                                                                                              \
+        LTISIM_SIMD_SETS(LTISIM_SIMD_KERNELS_OF_)                                                  \
+        return generic::kernels;                                                                   \
+    }                                                                                              \
+    inline const Kernels &kernels() { return kernels(::ltisim::simd::choose()); }
