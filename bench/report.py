@@ -186,6 +186,20 @@ def main():
             print(f"| {names.get(bench, bench)} | {n} | {fmt(v)} |")
         print()
 
+    short = {m: (runs.get(f"BM_{m}_api_short"), runs.get(f"BM_{m}_run_short"))
+             for m in ("odesim", "lagsim")}
+    if any(api and run for api, run in short.values()):
+        print("Short calls of the C++ API (n = 2, L = 2), ns per call: the checked call into "
+              "the caller's memory, the plan object's plan and run alone, and what the call "
+              "adds (the goal: at most 300 ns):")
+        print()
+        print("| call | API | plan and run | added |")
+        print("|---|---:|---:|---:|")
+        for m, (api, run) in short.items():
+            if api and run:
+                print(f"| {m} | {fmt(api[0])} | {fmt(run[0])} | {fmt(api[0] - run[0])} |")
+        print()
+
     for extra in ("short_calls.txt", "alloc.txt"):
         path = out / extra
         if path.exists():

@@ -20,7 +20,6 @@ namespace {
 using Vec = std::vector<double>;
 using LVec = std::vector<long double>;
 constexpr double sentinel = 1234.5;
-constexpr double eps = std::numeric_limits<double>::epsilon();
 
 struct Pair {
     Vec Ad, Bd;
