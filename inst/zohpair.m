@@ -138,6 +138,22 @@ endfunction
 %! assert (Ad2, Ad, 1e-14);
 %! assert (Bd2, Bd, 1e-14);
 
+## Agreement with expm of the augmented matrix on well-scaled systems
+## (||A h||_1 up to 2, one to five states, one or two inputs): within a
+## relative 1e-14 in the 1-norm. Beyond that scale the two drift apart by
+## expm's error rather than this one's.
+%!test
+%! randn ("state", 42);  rand ("state", 42);
+%! for k = 1:100
+%!   n = 1 + mod (k, 5);  m = 1 + mod (k, 2);
+%!   A = randn (n);  B = randn (n, m);
+%!   h = 2 * rand () / norm (A, 1);
+%!   [Ad, Bd] = zohpair (A, B, h);
+%!   E = expm ([A, B; zeros(m, n+m)] * h);
+%!   assert (norm (Ad - E(1:n,1:n), 1) <= 1e-14 * norm (E(1:n,1:n), 1));
+%!   assert (norm (Bd - E(1:n,n+1:end), 1) <= 1e-14 * norm (E(1:n,n+1:end), 1));
+%! endfor
+
 ## Two steps of h are one step of 2h: Ad(2h) = Ad^2, Bd(2h) = Ad Bd + Bd.
 ## A lightly damped oscillator, one input.
 %!test

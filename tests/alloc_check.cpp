@@ -49,7 +49,11 @@ using namespace ltisim::standalone;
 
 namespace {
 std::atomic<std::size_t> heap_calls{0}, heap_bytes{0};
+}  // namespace
 
+#if defined(__GLIBC__) && !defined(LTISIM_BENCH_SANITIZED)
+#define LTISIM_BENCH_COUNTS_HEAP 1
+namespace {
 void counted(std::size_t bytes)
 {
     heap_calls.fetch_add(1, std::memory_order_relaxed);
@@ -57,8 +61,6 @@ void counted(std::size_t bytes)
 }
 }  // namespace
 
-#if defined(__GLIBC__) && !defined(LTISIM_BENCH_SANITIZED)
-#define LTISIM_BENCH_COUNTS_HEAP 1
 extern "C" {
 void *__libc_malloc(std::size_t size);
 void *__libc_calloc(std::size_t count, std::size_t size);
