@@ -116,15 +116,24 @@ int samples(const Arg &a)
     return N;
 }
 
-// Finite and non-decreasing, paced (a load, two tests and a compare a sample).
+// Finite and non-decreasing, paced. Each block is first tested without a
+// branch: v[i] >= v[i - 1] (with v[-1] = -DBL_MAX) and v[i] <= DBL_MAX for
+// every i hold exactly when every time is finite and none falls back (a
+// NaN fails both); only a block that fails is searched for the first fault.
 void sample_times(const Arg &t, int N, const ltisim::Interrupt &stop)
 {
     constexpr int block = 4096;
     const double *v = t.data();
     ltisim::Pace<> pace(stop);
     for (int start = 0; start < N; start += block) {
-        pace.charge(4 * block);
+        pace.charge(4 * block);  // a load, two tests and an or a sample
         const int end = N - start > block ? start + block : N;
+        bool fault = start == 0 && !(v[0] >= -DBL_MAX);
+        for (int i = start == 0 ? 1 : start; i < end; ++i)
+            fault |= !(v[i] >= v[i - 1]) | !(v[i] <= DBL_MAX);
+        fault |= !(v[start] <= DBL_MAX);
+        if (!fault)
+            continue;
         for (int i = start; i < end; ++i) {
             const bool finite = v[i] >= -DBL_MAX && v[i] <= DBL_MAX;
             if (finite && (i == 0 || v[i] >= v[i - 1]))

@@ -2,6 +2,8 @@
 // The working memory of the runners, what they need prepared, and the
 // table of kernels of each instruction set.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -44,7 +46,7 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals,
     // infinite y must take the step, as 0 times infinity is NaN.
     w.skip_limit = -1.0;
     const double bound = std::ldexp(1.0, 999);
-    double R = 0.0, Bmax = 0.0, Umax = 0.0;
+    double R = 0.0, Bmax = 0.0;
     bool all_finite = true;
     for (int r = 0; r < n; ++r) {
         double row = 0.0;
@@ -58,20 +60,31 @@ void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals,
         all_finite = all_finite && b <= DBL_MAX;
         Bmax = b > Bmax ? b : Bmax;
     }
-    // The largest |u| and whether every u is finite, in one pass that a
-    // compiler can vectorise: a NaN or an infinity makes `worst` infinite.
-    double worst = 0.0;
+    // The largest |u| and whether every u is finite, in one pass without a
+    // branch: the bits of |u| (the sign cleared) order as the magnitudes do,
+    // and those of an infinity or a NaN lie above every finite one.
+    constexpr std::int64_t magnitude = 0x7fffffffffffffff, infinite = 0x7ff0000000000000;
+    std::int64_t most[4] = {0, 0, 0, 0};
     ltisim::Pace<> pace(stop);
     for (int start = 0; start < intervals; start += 4096) {
         pace.charge(4096);
         const int end = intervals - start > 4096 ? start + 4096 : intervals;
-        for (int i = start; i < end; ++i) {
-            const double a = std::fabs(u[i]);
-            Umax = a > Umax ? a : Umax;
-            worst = (a <= DBL_MAX) ? worst : HUGE_VAL;
+        int i = start;
+        for (; i + 4 <= end; i += 4)
+            for (int k = 0; k < 4; ++k) {
+                const std::int64_t b = std::bit_cast<std::int64_t>(u[i + k]) & magnitude;
+                most[k] = b > most[k] ? b : most[k];
+            }
+        for (; i < end; ++i) {
+            const std::int64_t b = std::bit_cast<std::int64_t>(u[i]) & magnitude;
+            most[0] = b > most[0] ? b : most[0];
         }
     }
-    if (!all_finite || worst != 0.0 || !(R <= bound && Bmax * Umax <= bound))
+    const std::int64_t largest = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    if (!all_finite || largest >= infinite)
+        return;
+    const double Umax = std::bit_cast<double>(largest);
+    if (!(R <= bound && Bmax * Umax <= bound))
         return;
     w.skip_limit = R > 0.0 ? std::min(bound / R, DBL_MAX) : bound;
 }

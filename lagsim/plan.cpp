@@ -41,6 +41,7 @@ StepPlanner::StepPlanner(Steps &s, double h, const ltisim::Interrupt &stop, Adju
     s_.longest = 0.0;
     s_.refused = -1;
     s_.short_by_rounding = -1;
+    s_.uniform = false;
 }
 
 void StepPlanner::watch_rounding(double slack)
@@ -48,30 +49,42 @@ void StepPlanner::watch_rounding(double slack)
     short_above_ = slack < h_ / 1024 ? h_ - slack : HUGE_VAL;
 }
 
-void StepPlanner::add(double from, double to)
+void StepPlanner::add_new(double from, double to, double dt)
 {
-    pace_.charge(8);
-    const double dt = to - from;
     Split sp = split(dt, h_);
     if (!sp.ok && s_.refused < 0) {
-        s_.refused = next_;
+        s_.refused = static_cast<int>(next_);
         s_.refused_dt = dt;
     }
     if (sp.rem > short_above_ && sp.ok && s_.short_by_rounding < 0) {
-        s_.short_by_rounding = next_;
+        s_.short_by_rounding = static_cast<int>(next_);
         s_.short_from = from;
         s_.short_to = to;
     }
     if (adjust_ != nullptr)
         sp = adjust_(sp, dt, h_);
-    // The count itself, until finish() turns it into the index of its entry.
-    s_.slot[next_] = sp.steps;
-    s_.rem[next_] = sp.rem;
-    ++next_;
     if (sp.steps > s_.kmax) {
         s_.kmax = sp.steps;
         s_.longest = dt;
     }
+    // The count itself, until finish() turns it into the index of its entry.
+    if (uniform_ && next_ > 0 &&
+        (sp.steps != last_.steps ||
+         std::bit_cast<std::uint64_t>(sp.rem) != std::bit_cast<std::uint64_t>(last_.rem))) {
+        // The first split unlike those before it, which were all last_.
+        for (std::ptrdiff_t i = 0; i < next_; ++i) {
+            if ((i & 4095) == 0)
+                pace_.charge(2 * 4096);
+            s_.slot[i] = last_.steps;
+            s_.rem[i] = last_.rem;
+        }
+        uniform_ = false;
+    }
+    record(sp);
+    before_length_ = last_length_;
+    before_ = last_;
+    last_length_ = std::bit_cast<std::uint64_t>(dt);
+    last_ = sp;
     // A grid of few distinct counts (a uniform grid has one to three) is
     // collected here, the most recent first; more go to a sort in finish().
     if (many_ || (nfew_ > 0 && few_[0] == sp.steps))
@@ -92,8 +105,17 @@ void StepPlanner::add(double from, double to)
 
 void StepPlanner::finish()
 {
+    const int intervals = static_cast<int>(next_);
     int *counts = s_.counts;
     int distinct = 0;
+    s_.uniform = uniform_ && intervals > 0;
+    if (s_.uniform) {
+        s_.uniform_rem = last_.rem;
+        counts[0] = last_.steps;
+        s_.distinct = 1;
+        s_.intervals = intervals;
+        return;
+    }
     if (!many_) {
         distinct = nfew_;
         std::copy(few_, few_ + nfew_, counts);
@@ -102,12 +124,12 @@ void StepPlanner::finish()
         find_counts_by_bits();
         return;
     } else {
-        std::copy(s_.slot, s_.slot + next_, counts);
-        std::sort(counts, counts + next_);
-        distinct = static_cast<int>(std::unique(counts, counts + next_) - counts);
+        std::copy(s_.slot, s_.slot + intervals, counts);
+        std::sort(counts, counts + intervals);
+        distinct = static_cast<int>(std::unique(counts, counts + intervals) - counts);
     }
     s_.distinct = distinct;
-    s_.intervals = next_;
+    s_.intervals = intervals;
     if (distinct == 0)
         return;
     // Counts within a short range map through a table; others by search.
@@ -118,9 +140,9 @@ void StepPlanner::finish()
     if (by_table)
         for (int j = 0; j < distinct; ++j)
             slot_of[counts[j] - low] = j;
-    for (int start = 0; start < next_; start += 4096) {
+    for (int start = 0; start < intervals; start += 4096) {
         pace_.charge(4 * 4096);
-        const int end = next_ - start > 4096 ? start + 4096 : next_;
+        const int end = intervals - start > 4096 ? start + 4096 : intervals;
         if (by_table)
             for (int i = start; i < end; ++i)
                 s_.slot[i] = slot_of[s_.slot[i] - low];
@@ -137,6 +159,7 @@ void StepPlanner::finish()
 // count. Every pass is paced.
 void StepPlanner::find_counts_by_bits()
 {
+    const int intervals = static_cast<int>(next_);
     std::uint64_t *seen = s_.seen;
     int *below = s_.below;
     const int words = s_.kmax / 64 + 1;
@@ -145,7 +168,7 @@ void StepPlanner::find_counts_by_bits()
             pace_.charge(4096);
         seen[w] = 0;
     }
-    for (int i = 0; i < next_; ++i) {
+    for (int i = 0; i < intervals; ++i) {
         pace_.charge(2);
         const int c = s_.slot[i];
         seen[c >> 6] |= std::uint64_t{1} << (c & 63);
@@ -157,14 +180,14 @@ void StepPlanner::find_counts_by_bits()
         for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
             s_.counts[distinct++] = w * 64 + std::countr_zero(bits);
     }
-    for (int i = 0; i < next_; ++i) {
+    for (int i = 0; i < intervals; ++i) {
         pace_.charge(4);
         const int c = s_.slot[i];
         const std::uint64_t lower = (std::uint64_t{1} << (c & 63)) - 1;
         s_.slot[i] = below[c >> 6] + std::popcount(seen[c >> 6] & lower);
     }
     s_.distinct = distinct;
-    s_.intervals = next_;
+    s_.intervals = intervals;
 }
 
 void plan_grid(Steps &s, const double *t, int points, double h, const ltisim::Interrupt &stop,
@@ -191,28 +214,6 @@ int first_delayed(const double *t, int N, double tau, const ltisim::Interrupt &s
         ++f;
     }
     return f;
-}
-
-bool Merge::next(Point &p)
-{
-    if (i_ >= N_)
-        return false;
-    const double s = t_[i_] - tau_;  // shifted time of output sample i
-    // Once the sample times run out, the shifted times follow.
-    const double d = k_ < N_ ? t_[k_] - s : DBL_MAX;
-    if (d > merge_tolerance) {
-        // The shifted time comes first; it sees the input held since t[k-1].
-        p = {s, u_[k_ > 0 ? k_ - 1 : 0], true};
-        ++i_;
-        return true;
-    }
-    p.time = t_[k_];
-    p.held = u_[k_];
-    ++k_;
-    p.picked = !(d < -merge_tolerance);  // coincide (a NaN d included)
-    if (p.picked)
-        ++i_;
-    return true;
 }
 
 // ---- Tables ----------------------------------------------------------------

@@ -10,14 +10,18 @@
 // (common/layout.h).
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "common/call_host.h"
+#include "common/inline.h"
 #include "common/layout.h"
 #include "common/pace.h"
 #include "common/padded.h"
+#include "ltisim/lagsim_routines.h"
 
 namespace ltisim::lag {
 
@@ -57,6 +61,12 @@ struct Steps {
     int intervals = 0;      // points of the grid minus one
     int *slot = nullptr;    // per interval: its entry in counts (and the tables)
     double *rem = nullptr;  // per interval: the remainder
+    // Every interval split alike (one count, one remainder): slot and rem
+    // are then left unwritten, and read through entry() and remainder().
+    bool uniform = false;
+    double uniform_rem = 0.0;
+    LTISIM_INLINE int entry(int i) const { return uniform ? 0 : slot[i]; }
+    LTISIM_INLINE double remainder(int i) const { return uniform ? uniform_rem : rem[i]; }
     int *counts = nullptr;  // the distinct whole-step counts, ascending
     int distinct = 0;
     int kmax = 0;  // the largest count, 0 without intervals
@@ -95,10 +105,42 @@ public:
     // rounding of times of that size (a slack of h / 1024 or more watches
     // nothing).
     void watch_rounding(double slack);
-    void add(double from, double to);
+    // An interval whose length repeats that of the last interval, or of the
+    // one before it of another length, bit for bit repeats its split (a
+    // function of the length alone) without a division, and changes nothing
+    // else recorded: its count is already among the distinct ones, and
+    // whatever its length or remainder could mark was marked the first time.
+    // Every interval of a uniform grid but the first takes this way, and
+    // most of a merged grid's, whose lengths alternate between two.
+    LTISIM_INLINE void add(double from, double to)
+    {
+        pace_.charge(8);
+        const double dt = to - from;
+        const std::uint64_t length = std::bit_cast<std::uint64_t>(dt);
+        if (length == before_length_) {
+            std::swap(before_length_, last_length_);
+            std::swap(before_, last_);
+        } else if (length != last_length_) {
+            add_new(from, to, dt);
+            return;
+        }
+        record(last_);
+    }
     void finish();
 
 private:
+    // While every split so far is alike nothing is written (a uniform grid
+    // writes no per-interval plan at all); the first that differs writes
+    // the ones before it.
+    LTISIM_INLINE void record(const Split &sp)
+    {
+        if (!uniform_) {
+            s_.slot[next_] = sp.steps;
+            s_.rem[next_] = sp.rem;
+        }
+        ++next_;
+    }
+    void add_new(double from, double to, double dt);
     void find_counts_by_bits();
     static constexpr int few_limit = 16;
     Steps &s_;
@@ -106,7 +148,15 @@ private:
     Adjust adjust_;
     double short_above_;  // a remainder above it is one step short
     ltisim::Pace<> pace_;
-    int next_ = 0;
+    // The next interval's index: of a type that no store of a count or a
+    // remainder may alias, so that it stays in a register while add() runs.
+    std::ptrdiff_t next_ = 0;
+    bool uniform_ = true;
+    // The lengths of the last interval and of the one before that of
+    // another length, and their splits as recorded. At first a signalling
+    // NaN, which no subtraction gives.
+    std::uint64_t last_length_ = 0x7ff0000000000001ull, before_length_ = 0x7ff0000000000001ull;
+    Split last_{0, 0.0, true}, before_{0, 0.0, true};
     int few_[few_limit];  // distinct counts seen so far, while there are few
     int nfew_ = 0;
     bool many_ = false;
@@ -137,7 +187,27 @@ public:
         : t_(t), u_(u), tau_(tau), N_(N), i_(first)
     {}
     // The next point; false once every output sample has its point.
-    bool next(Point &p);
+    LTISIM_INLINE bool next(Point &p)
+    {
+        if (i_ >= N_)
+            return false;
+        const double s = t_[i_] - tau_;  // shifted time of output sample i
+        // Once the sample times run out, the shifted times follow.
+        const double d = k_ < N_ ? t_[k_] - s : DBL_MAX;
+        if (d > merge_tolerance) {
+            // The shifted time comes first; it sees the input held since t[k-1].
+            p = {s, u_[k_ > 0 ? k_ - 1 : 0], true};
+            ++i_;
+            return true;
+        }
+        p.time = t_[k_];
+        p.held = u_[k_];
+        ++k_;
+        p.picked = !(d < -merge_tolerance);  // coincide (a NaN d included)
+        if (p.picked)
+            ++i_;
+        return true;
+    }
 
 private:
     const double *t_, *u_;
@@ -188,11 +258,30 @@ void place(ltisim::Layout &l, Tables &t, const Steps &s, int n, bool registers);
 
 // Where the propagation leaves its states: point j of the grid in column j of
 // X; or, with a pick list (increasing merged indices), the point pick[i] in
-// column i of X and every other point nowhere.
+// column i of X and every other point nowhere. With U, the input held from
+// each kept point on (held[j] for point j) goes to the same index of U, in
+// the same pass.
 struct Trajectory {
     double *X;
     const int *pick = nullptr;
     int picks = 0;
+    double *U = nullptr;
+    const double *held = nullptr;
+
+    // Where point j goes (null: nowhere), its input written; `next` is the
+    // next entry of the pick list, advanced past a kept point.
+    LTISIM_INLINE double *keep(int j, int &next, int n) const
+    {
+        int column = j;
+        if (pick != nullptr) {
+            if (!(next < picks && pick[next] == j))
+                return nullptr;
+            column = next++;
+        }
+        if (U != nullptr)
+            U[column] = held[j];
+        return X + static_cast<std::ptrdiff_t>(column) * n;
+    }
 };
 
 // Working memory of one propagation, and when an Euler step may be left out.
@@ -201,8 +290,11 @@ struct PropagationWork {
     double *y = nullptr;                   // through memory: F_k x + G_k u
     double *roll[2] = {nullptr, nullptr};  // through memory: states that go nowhere
     // An Euler step over a remainder of exactly +0.0 adds (A y + B u) * 0,
-    // which leaves y as it is whenever A y + B u is finite (y itself is never
-    // -0: it is a sum from +0.0). That is proven when A and B are finite and
+    // which leaves y as it is whenever A y + B u is finite (a y that is a sum
+    // from +0.0 is never -0; the register kernels' y, whose sums start from
+    // their first term, may be, and then only the sign of that zero may
+    // differ, which they remove before any state is kept). That is proven
+    // when A and B are finite and
     // every |y| is at most this limit (see prepare()); negative: never.
     double skip_limit = -1.0;
 };

@@ -3,6 +3,7 @@
 #include "lagsim/propagation.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "common/layout.h"
 #include "common/pace.h"
@@ -11,18 +12,18 @@
 namespace ltisim::lag {
 namespace {
 
-// Elements copied or zeroed between two charges of the pacing.
+// Elements zeroed between two charges of the pacing.
 constexpr long long pace_block = 4096;
 
-// dst[0..count) <- src[0..count), or zeros without a source; paced.
-void copy_paced(double *dst, const double *src, long long count, const ltisim::Interrupt &stop)
+// dst[0..count) <- zeros; paced.
+void zeros(double *dst, long long count, const ltisim::Interrupt &stop)
 {
     ltisim::Pace<> pace(stop);
     for (long long start = 0; start < count; start += pace_block) {
         pace.charge(pace_block);
         const long long end = count - start > pace_block ? start + pace_block : count;
         for (long long i = start; i < end; ++i)
-            dst[i] = src != nullptr ? src[i] : 0.0;
+            dst[i] = 0.0;
     }
 }
 
@@ -71,19 +72,21 @@ void Propagation::plan(void *block)
             planner.add(t[i], t[i + 1]);
         held_ = g_.u;
     } else {
+        // Counted in a local (of a type no store here may alias), which the
+        // loop keeps in a register.
         Merge merge(t, g_.u, g_.tau, N, g_.first);
         Merge::Point point;
         double before = 0.0;
-        int j = 0;
-        while (merge.next(point)) {
+        std::ptrdiff_t picks = 0;
+        for (std::ptrdiff_t j = 0; merge.next(point); ++j) {
             if (j > 0)
                 planner.add(before, point.time);
             merged_held_[j] = point.held;
-            if (point.picked)
-                pick_[picks_++] = j;
+            pick_[picks] = static_cast<int>(j);
+            picks += point.picked;
             before = point.time;
-            ++j;
         }
+        picks_ = static_cast<int>(picks);
         held_ = merged_held_;
     }
     // A grid beyond the step limit is refused from what its intervals
@@ -129,27 +132,21 @@ void Propagation::propagate(const double *x0, double *X, double *U)
     if (N <= 0)
         return;
     if (!g_.delayed()) {
-        k_.propagate(steps_, p_, tables_, held_, x0, Trajectory{X}, work_, stop_);
-        if (U != nullptr)
-            copy_paced(U, g_.u, N, stop_);
+        k_.propagate(steps_, p_, tables_, held_, x0, Trajectory{X, nullptr, 0, U, held_}, work_,
+                     stop_);
         return;
     }
     // Output sample first + i reports the state at its shifted time, merged
     // point pick[i], and the input held there; the samples before the first
     // delayed one have no state: zeros.
     const int first = g_.first;
-    copy_paced(X, nullptr, static_cast<long long>(first) * n, stop_);
+    zeros(X, static_cast<long long>(first) * n, stop_);
+    if (U != nullptr)
+        zeros(U, first, stop_);
     k_.propagate(steps_, p_, tables_, held_, x0,
-                 Trajectory{X + static_cast<std::ptrdiff_t>(first) * n, pick_, picks_}, work_,
-                 stop_);
-    if (U != nullptr) {
-        copy_paced(U, nullptr, first, stop_);
-        ltisim::Pace<> pace(stop_);
-        for (int i = 0; i < picks_; ++i) {
-            pace.charge(1);
-            U[first + i] = held_[pick_[i]];
-        }
-    }
+                 Trajectory{X + static_cast<std::ptrdiff_t>(first) * n, pick_, picks_,
+                            U != nullptr ? U + first : nullptr, held_},
+                 work_, stop_);
 }
 
 // ---- The recurrence ---------------------------------------------------------

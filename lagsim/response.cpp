@@ -83,9 +83,9 @@ void local_rk4(double *X, const double *A, const double *B, const double *Ad, co
     int next = 0;  // read position in the reset list
     for (int i = 0; i + 1 < N; ++i) {
         double *y = X + static_cast<std::ptrdiff_t>(i + 1) * n;
-        const double *F = tables.entryF(steps.slot[i], n);
-        const double *G = tables.entryG(steps.slot[i]);
-        const double rem = steps.rem[i];
+        const double *F = tables.entryF(steps.entry(i), n);
+        const double *G = tables.entryG(steps.entry(i));
+        const double rem = steps.remainder(i);
         // The zero start scales the last stage vector by 0.0, so a non-finite
         // state is not wiped out by a reset.
         if (next < nresets && resets[next] == i) {

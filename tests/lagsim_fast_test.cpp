@@ -35,6 +35,36 @@ Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Ve
     return X;
 }
 
+// The recurrence's plan object over all of u.
+Vec recurrence(const Vec &A1, const Vec &B1, const Vec &A2, const Vec &B2, const Vec &u,
+               const Vec &x0, int n)
+{
+    const int N = static_cast<int>(u.size());
+    ltisim::lag::RecurrenceRun run(
+        ltisim::lag::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, never);
+    std::vector<unsigned char> block(run.bytes());
+    Vec X(static_cast<std::size_t>(n) * N, 1234.5);
+    run.run(block.data(), u.data(), N, x0.data(), X.data());
+    return X;
+}
+
+// z = A1 z + B1 u; X(:, i) = z; z = A2 z + B2 u, every sum from +0.0.
+Vec reference_recurrence(const Vec &A1, const Vec &B1, const Vec &A2, const Vec &B2, const Vec &u,
+                         const Vec &x0, int n)
+{
+    Vec want, z = x0;
+    for (const double ui : u) {
+        Vec p = ref::matvec(A1, z, n);
+        for (int r = 0; r < n; ++r)
+            z[r] = p[r] + B1[r] * ui;
+        want.insert(want.end(), z.begin(), z.end());
+        p = ref::matvec(A2, z, n);
+        for (int r = 0; r < n; ++r)
+            z[r] = p[r] + B2[r] * ui;
+    }
+    return want;
+}
+
 std::string set() { return ltisim::simd::name(ltisim::simd::choose()); }
 
 Vec random(ref::Random &rng, std::size_t count, double scale)
@@ -120,25 +150,42 @@ TEST(Fast, RecurrenceMatchesTheReference)
         const Vec A1 = random(rng, nn, 1.0 / n), A2 = random(rng, nn, 1.0 / n);
         const Vec B1 = random(rng, n, 1.0), B2 = random(rng, n, 1.0);
         const Vec x0 = random(rng, n, 1.0), u = random(rng, 9, 1.0);
-        const int N = static_cast<int>(u.size());
-        ltisim::lag::RecurrenceRun run(
-            ltisim::lag::Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, never);
-        std::vector<unsigned char> block(run.bytes());
-        Vec X(nn == 0 ? 0 : static_cast<std::size_t>(n) * N, 1234.5);
-        run.run(block.data(), u.data(), N, x0.data(), X.data());
-        // z = A1 z + B1 u; X(:, i) = z; z = A2 z + B2 u.
-        Vec want, z = x0;
-        for (int i = 0; i < N; ++i) {
-            Vec p = ref::matvec(A1, z, n);
-            for (int r = 0; r < n; ++r)
-                z[r] = p[r] + B1[r] * u[i];
-            want.insert(want.end(), z.begin(), z.end());
-            p = ref::matvec(A2, z, n);
-            for (int r = 0; r < n; ++r)
-                z[r] = p[r] + B2[r] * u[i];
-        }
-        expect_same(X, want, set() + " n = " + std::to_string(n));
+        expect_same(recurrence(A1, B1, A2, B2, u, x0, n),
+                    reference_recurrence(A1, B1, A2, B2, u, x0, n), set() + " n = " + std::to_string(n));
     }
+}
+
+// The register kernels start each product's sum from its first term, where
+// the description's sums start from +0.0: only a zero's sign can differ, and
+// the kept states must show none of it. Systems of zeros of either sign and
+// exact small values (every product and sum a signed zero somewhere), with
+// now and then one NaN of its own payload or one infinity, on grids of whole
+// steps (the Euler step left out) and with remainders, and the recurrence.
+TEST(Fast, SignedZerosAndNaNPayloadsAsTheReference)
+{
+    ref::Random rng(2718);
+    const double h = 0.5;
+    const Vec whole{0, 0.5, 1.0, 1.0, 2.0, 2.5, 3.0, 4.5}, partial{0, 0.75, 1.0, 1.0, 2.25, 3.0};
+    for (int n : {1, 2, 3, 4, 5, 8, 9, 16})
+        for (int trial = 0; trial < 60; ++trial) {
+            const auto nn = static_cast<std::size_t>(n) * n;
+            Vec A(nn), B(n), Ad(nn), Bd(n), x0(n), u(whole.size());
+            for (Vec *v : {&A, &B, &Ad, &Bd, &x0, &u})
+                testsupport::fill_zero_heavy(rng, *v);
+            // Two thirds of the cases have one special entry.
+            if (const int kind = rng.below(3); kind < 2) {
+                Vec *where[] = {&A, &B, &Ad, &Bd, &x0, &u};
+                Vec &v = *where[rng.below(6)];
+                v[rng.below(static_cast<int>(v.size()))] = testsupport::special_value(rng, kind == 0);
+            }
+            const std::string what =
+                set() + " n = " + std::to_string(n) + " trial " + std::to_string(trial);
+            for (const Vec *t : {&whole, &partial})
+                expect_same(propagate(A, B, Ad, Bd, u, h, *t, x0, n),
+                            ref::propagate(A, B, Ad, Bd, u, h, *t, x0, n), what);
+            expect_same(recurrence(A, B, Ad, Bd, u, x0, n),
+                        reference_recurrence(A, B, Ad, Bd, u, x0, n), what + " recurrence");
+        }
 }
 
 }  // namespace

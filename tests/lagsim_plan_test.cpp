@@ -66,7 +66,7 @@ struct Planned {
         ltisim::carve(block.data(), lay);
         ltisim::lag::plan_grid(steps, t.data(), N, h, ltisim::Interrupt{});
     }
-    int count(int interval) const { return steps.counts[steps.slot[interval]]; }
+    int count(int interval) const { return steps.counts[steps.entry(interval)]; }
 };
 
 TEST(Plan, DistinctCountsAndSlots)
@@ -109,6 +109,58 @@ TEST(Plan, DistinctCountsAndSlots)
                   sorted);
         for (int i = 0; i < intervals; ++i)
             ASSERT_EQ(many.count(i), expected[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+// The planner repeats the split of a length it saw last, or the one before
+// that, without dividing again: every interval must still get exactly its
+// own split, and the marks (the longest interval, the first one a rounding
+// short of a whole step) must fall on the first interval that earns them.
+// Lengths that alternate, come back after a third, and differ from a seen
+// one in the last bit only.
+TEST(Plan, RepeatedLengthsKeepTheirOwnSplitAndMarks)
+{
+    // s: an interval of a that ends one unit in the last place early, a
+    // rounding short of 3 whole steps; the interval after it is then a
+    // little longer than a. The first grid is alike for 5000 intervals
+    // (nothing written while that lasts) before its lengths vary; the
+    // second is alike throughout.
+    const double h = 0.25, a = 0.75, b = 0.5, s = -1.0;
+    Vec varied(5000, a);
+    for (const double d : {b, a, b, b, 1.25, a, b, s, a, s, b, 1.25, a})
+        varied.push_back(d);
+    const struct {
+        Vec lengths;
+        int kmax;
+        double longest;
+        int short_by_rounding;
+    } grids[] = {{varied, 5, 1.25, 5007}, {Vec(100, b), 2, b, -1}};
+    for (const auto &g : grids) {
+        Vec t{0.0};
+        for (const double d : g.lengths)
+            t.push_back(d == s ? std::nextafter(t.back() + a, 0.0) : t.back() + d);
+        const int intervals = static_cast<int>(g.lengths.size());
+        std::vector<unsigned char> block;
+        ltisim::lag::Steps steps;
+        const auto lay = [&](ltisim::Layout &l) { ltisim::lag::place(l, steps, intervals); };
+        block.resize(ltisim::measure(lay));
+        ltisim::carve(block.data(), lay);
+        ltisim::lag::StepPlanner planner(steps, h, ltisim::Interrupt{});
+        planner.watch_rounding(1e-12);
+        for (int i = 0; i < intervals; ++i)
+            planner.add(t[i], t[i + 1]);
+        planner.finish();
+        for (int i = 0; i < intervals; ++i) {
+            const ltisim::lag::Split want = ltisim::lag::split(t[i + 1] - t[i], h);
+            ASSERT_EQ(steps.counts[steps.entry(i)], want.steps) << i;
+            ASSERT_EQ(ref::bits(steps.remainder(i)), ref::bits(want.rem)) << i;
+        }
+        EXPECT_EQ(steps.kmax, g.kmax);
+        EXPECT_EQ(steps.longest, g.longest);
+        EXPECT_EQ(steps.short_by_rounding, g.short_by_rounding);
+        if (g.short_by_rounding >= 0) {
+            EXPECT_EQ(steps.short_from, t[g.short_by_rounding]);
+        }
     }
 }
 

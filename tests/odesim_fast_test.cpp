@@ -112,6 +112,29 @@ TEST(Fast, EveryKernelMatchesTheReference)
             expect_reference(shaped(rng, n, 1 + rng.below(5), 1 + rng.below(5), 2 + rng.below(29)));
 }
 
+// The register kernels start each product's sum from its first term, where
+// the description's sums start from +0.0; the states and outputs must not
+// show it. Systems of zeros of either sign and exact small values, with now
+// and then one NaN of its own payload or one infinity, zoh and foh.
+TEST(Fast, SignedZerosAndNaNPayloadsAsTheReference)
+{
+    oref::Random rng(1618);
+    for (int n : {1, 2, 3, 4, 5, 8, 9})
+        for (int trial = 0; trial < 40; ++trial) {
+            oref::System s = shaped(rng, n, 1 + rng.below(2), 1, 6);
+            for (Vec *v : {&s.A, &s.B, &s.C, &s.D, &s.u, &s.x0})
+                testsupport::fill_zero_heavy(rng, *v);
+            for (int i = 0; i < s.L; ++i)
+                s.t[i] = 0.5 * i;
+            if (const int kind = rng.below(3); kind < 2) {
+                Vec *where[] = {&s.A, &s.B, &s.x0, &s.u};
+                Vec &v = *where[rng.below(4)];
+                v[rng.below(static_cast<int>(v.size()))] = testsupport::special_value(rng, kind == 0);
+            }
+            expect_reference(s);
+        }
+}
+
 TEST(Fast, EmptyCounts)
 {
     // No samples (with register and memory states), no states, no inputs,

@@ -34,4 +34,31 @@ private:
     std::uint64_t state_;
 };
 
+// Values on which a sum's sign of zero and a NaN's payload show: half of
+// them zeros of either sign, the rest small numbers of either sign whose
+// products and sums are exact. One entry of a case may then be made special
+// (special_value): a NaN of its own payload or an infinity, never both in
+// one case, so that which NaN a sum of two passes on never depends on the
+// order of its operands.
+inline double zero_heavy(Random &rng)
+{
+    static constexpr double values[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 0.5, -2.0};
+    return values[rng.below(8)];
+}
+
+inline double special_value(Random &rng, bool nan)
+{
+    if (nan)
+        return std::bit_cast<double>(0x7ff8000000000000ull | (1 + rng.below(0xffff)) |
+                                     (rng.below(2) == 0 ? 0 : 0x8000000000000000ull));
+    return rng.below(2) == 0 ? __builtin_inf() : -__builtin_inf();
+}
+
+// Every element of v drawn by zero_heavy.
+inline void fill_zero_heavy(Random &rng, std::vector<double> &v)
+{
+    for (double &e : v)
+        e = zero_heavy(rng);
+}
+
 }  // namespace testsupport

@@ -109,6 +109,38 @@ struct Small {
         return acc;
     }
 
+    // The same product with each row's sum started from its first term
+    // rather than from +0.0: one add shorter on the chain from x to the
+    // result, and the same value but for the sign of a zero row, which may
+    // be -0 where matvec's is +0 (a sum from +0.0 is never -0, and the start
+    // changes nothing else: +0.0 + p is p for every p but -0, NaN payloads
+    // included). A kernel uses it only where no later operation tells the
+    // two zeros apart, or where what it keeps passes through store_plus_zero.
+    static LTISIM_INLINE State matvec_from_first(const double *M, const State &x)
+    {
+        State acc;
+        for_each<N>([&](auto l) {
+            const V b = lane<l>(x);
+            for_each<NV>([&](auto j) {
+                const V term = V::load(M + l * S + W * j) * b;
+                if constexpr (l == 0)
+                    acc.v[j] = term;
+                else
+                    acc.v[j] = acc.v[j] + term;
+            });
+        });
+        return acc;
+    }
+
+    // Exactly N values to p, each plus +0.0: a -0 goes out as +0, every other
+    // value (NaN payloads included) as it is.
+    static LTISIM_INLINE void store_plus_zero(double *p, const State &s)
+    {
+        State z;
+        for_each<NV>([&](auto j) { z.v[j] = s.v[j] + V::zero(); });
+        store(p, z);
+    }
+
     // Every lane's magnitude at most limit (none NaN).
     static LTISIM_INLINE bool within(const State &x, double limit)
     {
