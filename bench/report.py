@@ -8,17 +8,22 @@
   OUTDIR/octave.csv         the plug-ins and the control package's lsim
   OUTDIR/scipy.csv          SciPy's signal.lsim on the same cases
   OUTDIR/short_calls.txt    short odesim calls beside an empty plug-in
+  OUTDIR/call_parts.csv     the plug-ins at n = 2 beside the host's share
   OUTDIR/alloc.txt          the allocation check
 
 Each loop is set beside its limit. One trajectory cannot go faster than the
 larger of two bounds:
   - the latency of its critical path: each sample needs the one before, and
-    each product element is a multiply and then a chain of n dependent adds
-    (a sum from +0.0 in a fixed order), counted below from the code's own
-    order of operations with the add, multiply and divide latencies measured
-    in the same run;
+    each product element is a multiply and then a chain of n - 1 dependent
+    adds, counted below from the code's own order of operations with the add,
+    multiply and divide latencies measured in the same run. A sum the
+    description starts from +0.0 is counted from its first product: that
+    add can leave the chain without changing a bit wherever the only
+    difference it makes (a -0 where +0.0 + p gives +0) is provably never
+    seen, as the register kernels do (common/simd/small.h,
+    matvec_from_first); each loop's model says which operations stay;
   - its flops divided by the measured non-FMA peak of the instruction set in
-    use (separate multiplies and adds, as wide as the set's vectors).
+    use (independent multiply and add chains, the best over chain counts).
 """
 
 import csv
@@ -34,29 +39,36 @@ SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Critical path (adds, multiplies, divides) and flops per sample of each loop
 # at n states, one input and one output.
 def odesim_zoh(n):
-    # Four products (a multiply, then n adds each); stage 1 (+ B u, * dt),
-    # stages 2, 3 (* 0.5, + Ax, + B u, * dt), stage 4 (+ Ax, + B u, * dt),
-    # then + k4, / 6, + xi.
-    return (4 * n + 9, 10, 1), 8 * n * n + 24 * n + 4
+    # Four products (a multiply, then n - 1 adds each: the +0.0 start is off
+    # the chain, as A xi's next add is with B u, a sum from +0.0 and so never
+    # -0, and each later product's is with A xi and then such a sum); stage 1
+    # (+ B u, * dt), stages 2 and 3 (* 0.5, + A xi, + B u, * dt), stage 4
+    # (+ A xi, + B u, * dt), then + the sum of k1 .. k3, / 6, + xi.
+    return (4 * (n - 1) + 9, 10, 1), 8 * n * n + 24 * n + 4
 
 
 def odesim_foh(n):
-    return (4 * n + 9, 10, 1), 8 * n * n + 26 * n + 6
+    # The chain of zoh; B umid and B u1 are off it.
+    return (4 * (n - 1) + 9, 10, 1), 8 * n * n + 26 * n + 6
 
 
 def lagsim_steps(n):
-    # y = F_k x + G_k u with the Euler step left out (remainder 0).
-    return (n + 1, 1, 0), 2 * n * n + 2 * n
+    # y = F_k x + G_k u with the Euler step left out (remainder 0): a multiply
+    # and n - 1 adds, then + G_k u (the +0.0 start off the chain: a state
+    # differs at most in a zero's sign, which + 0.0 on the stored copy
+    # removes, off the chain).
+    return (n, 1, 0), 2 * n * n + 2 * n
 
 
 def lagsim_remainder(n):
-    # y = F_k x + G_k u; y + ((A y + B u) rem).
-    return (2 * n + 3, 3, 0), 4 * n * n + 6 * n
+    # y = F_k x + G_k u, then y + ((A y + B u) rem): two products of a
+    # multiply and n - 1 adds, + G_k u, + B u, * rem, + y.
+    return (2 * (n - 1) + 3, 3, 0), 4 * n * n + 6 * n
 
 
 def recurrence(n):
-    # z = A1 z + B1 u; z = A2 z + B2 u.
-    return (2 * n + 2, 2, 0), 4 * n * n + 4 * n
+    # z = A1 z + B1 u; z = A2 z + B2 u: two products, each + B u.
+    return (2 * (n - 1) + 2, 2, 0), 4 * n * n + 4 * n
 
 
 LOOPS = [
@@ -98,6 +110,53 @@ def per_sample_of(rows):
 def fmt(seconds):
     ns = seconds * 1e9
     return f"{ns:,.0f}".replace(",", " ") if ns >= 100 else f"{ns:.1f}"
+
+
+CALLS = [("lagsim", 0, "tau = 0"), ("lagsim", 1, "tau = 0.3"),
+         ("odesim", 0, "zoh"), ("odesim", 1, "foh")]
+
+
+def print_call_parts(runs, octave_rows):
+    """The call around the loop at n = 2: the loop, the call's own work
+    outside it (the C++ API's call less its loop, from sim_bench), the host's
+    share (the empty plug-in with outputs of the same sizes) and the plug-in
+    in octave-cli, from bench/call_parts.m."""
+    octave = {(r["call"], r["kind"], int(r["samples"])): (float(r["plugin"]), float(r["host"]))
+              for r in octave_rows}
+    rows = []
+    for L, unit, scale in ((100000, "ns per sample", 1e9 / 100000), (1000, "us per call", 1e6)):
+        for module, kind, label in CALLS:
+            key = f"/L:{L}/kind:{kind}"
+            call = runs.get(f"BM_{module}_call{key}")
+            loop = runs.get(f"BM_{module}_call_loop{key}")
+            if not (call and loop):
+                continue
+            # runs hold seconds per sample: back to seconds per call.
+            loop_s, own_s = loop[0] * L, (call[0] - loop[0]) * L
+            plugin, host = octave.get((module, label, L), (None, None))
+            cells = [f"{module} {label}", f"{L:,}".replace(",", " "), unit,
+                     f"{loop_s * scale:.2f}", f"{own_s * scale:.2f}"]
+            if plugin:
+                cells += [f"{host * scale:.2f}", f"{plugin * scale:.2f}",
+                          f"{plugin / (loop_s + host):.2f}"]
+            else:
+                cells += ["", "", ""]
+            rows.append(cells)
+    if not rows:
+        return
+    print("The call around the loop, n = 2: the loop alone; the call's own work outside it "
+          "(checks, plan, tables, preparation, outputs: the C++ API's call into the caller's "
+          "memory less its loop); the host's share (an empty plug-in taking the same arguments "
+          "and returning outputs of the same sizes, in octave-cli); the plug-in in octave-cli, "
+          "and its time over the loop plus the host's share (the goals: own work at most "
+          "1.5 ns per sample and 3 us per call at L = 1000; lagsim at most 1.5x):")
+    print()
+    print("| call | L | unit | loop | own work | host's share | octave-cli | "
+          "/ (loop + host) |")
+    print("|---|---:|---|---:|---:|---:|---:|---:|")
+    for cells in rows:
+        print("| " + " | ".join(cells) + " |")
+    print()
 
 
 def main():
@@ -172,19 +231,7 @@ def main():
                   f"{cell(octave.get(('lagsim', 'zoh', n)))} | {cell(ol)} | {ratio(ol, of)} |")
         print()
 
-    entries = [(k, v) for k, v in runs.items() if "_entry" in k]
-    if entries:
-        print("Entry points through the standalone host (checks, plan, outputs, scratch), "
-              "ns per output sample:")
-        print()
-        print("| call | n | ns per sample |")
-        print("|---|---:|---:|")
-        names = {"BM_odesim_entry": "odesim zoh", "BM_lagsim_entry": "lagsim tau = 0",
-                 "BM_lagsim_entry_delay": "lagsim tau = 0.3 (a merged grid of twice the points)"}
-        for k, (v, _) in entries:
-            bench, n = k.split("/n:")
-            print(f"| {names.get(bench, bench)} | {n} | {fmt(v)} |")
-        print()
+    print_call_parts(runs, read_csv(out / "call_parts.csv"))
 
     short = {m: (runs.get(f"BM_{m}_api_short"), runs.get(f"BM_{m}_run_short"))
              for m in ("odesim", "lagsim")}

@@ -10,10 +10,10 @@
 //   lagsim/remainder         the same with a base step that leaves a
 //                            remainder, so every interval ends in an Euler step;
 //   lagsim/recurrence        the six-argument form's recurrence;
-// both entry points called the way a host calls them (checks, plan,
-// outputs, scratch), at n = 2, 8, 32: entry rows per output sample; and
-// short calls (n = 2, L = 2) of the C++ API (ltisim/*.h) beside the plan
-// object's run alone: api rows per call.
+// the call around the loop: at n = 2, L = 1000 and 100 000, the C++ API's
+// checked call beside its loop alone (call rows); and short calls (n = 2,
+// L = 2) of the C++ API (ltisim/*.h) beside the plan object's run alone:
+// api rows per call.
 // Counter samples: output samples per call; bench/report.py divides the CPU
 // time by it and sets each loop beside its limit.
 #include <benchmark/benchmark.h>
@@ -24,13 +24,11 @@
 #include "common/call_host.h"
 #include "common/simd/isa.h"
 #include "host/standalone.h"
-#include "lagsim/entry.h"
 #include "lagsim/propagation.h"
 #include "ltisim/lagsim.h"
 #include "ltisim/lagsim_routines.h"
 #include "ltisim/odesim.h"
 #include "ltisim/odesim_routines.h"
-#include "odesim/entry.h"
 #include "odesim/plan.h"
 
 using namespace ltisim::standalone;
@@ -69,25 +67,6 @@ void odesim_loop(benchmark::State &state, int method)
 }
 void BM_odesim_zoh(benchmark::State &state) { odesim_loop(state, 0); }
 void BM_odesim_foh(benchmark::State &state) { odesim_loop(state, 1); }
-
-void BM_odesim_entry(benchmark::State &state)
-{
-    const int n = static_cast<int>(state.range(0));
-    const bench::System s = bench::make_system(n, 1, 1, samples);
-    const std::vector<ltisim::standalone::Array> args{
-        ltisim::standalone::matrix(n, n, s.A),       ltisim::standalone::matrix(n, 1, s.B),
-        ltisim::standalone::matrix(1, n, s.C),       ltisim::standalone::matrix(1, 1, s.D),
-        ltisim::standalone::matrix(samples, 1, s.u), ltisim::standalone::matrix(samples, 1, s.t),
-        ltisim::standalone::matrix(1, n, s.x0)};
-    for (auto _ : state) {
-        ltisim::standalone::CallResult r =
-            ltisim::standalone::call(ltisim::ode::mexFunction, 1, args);
-        if (!r.ok)
-            state.SkipWithError(r.error.c_str());
-        benchmark::DoNotOptimize(r);
-    }
-    per_sample(state, samples);
-}
 
 // ---- lagsim -----------------------------------------------------------------
 
@@ -144,29 +123,94 @@ void BM_lagsim_recurrence(benchmark::State &state)
     per_sample(state, samples);
 }
 
-void lagsim_entry(benchmark::State &state, double tau)
+// ---- The call around the loop -------------------------------------------------
+// n = 2 at L = 1000 and 100 000 samples: the checked call of the C++ API into
+// the caller's memory (what a plug-in does but for the host's arrays), beside
+// its loop alone on a plan made and prepared outside the timing. The
+// difference is the call's own work outside its loop: checks, plan, tables,
+// preparation and outputs. lagsim asks for X and U, with tau = 0 and with a
+// delay (its loop then runs the merged grid); odesim for y, zoh and foh.
+
+constexpr int call_states = 2;
+
+void lagsim_around(benchmark::State &state, bool api)
 {
-    const int n = static_cast<int>(state.range(0));
-    const bench::System s = bench::make_system(n, 1, 1, samples);
+    const int L = static_cast<int>(state.range(0));
+    const double tau = state.range(1) != 0 ? delay : 0.0;
+    const bench::System s = bench::make_system(call_states, 1, 1, L);
     std::vector<double> Ad, Bd;
     discrete_pair(s, whole_step, Ad, Bd);
-    const std::vector<ltisim::standalone::Array> args{
-        ltisim::standalone::matrix(n, n, s.A),       ltisim::standalone::matrix(n, 1, s.B),
-        ltisim::standalone::matrix(n, n, Ad),        ltisim::standalone::matrix(n, 1, Bd),
-        ltisim::standalone::scalar(whole_step),      ltisim::standalone::matrix(samples, 1, s.u),
-        ltisim::standalone::matrix(samples, 1, s.t), ltisim::standalone::scalar(tau),
-        ltisim::standalone::matrix(n, 1, s.x0)};
-    for (auto _ : state) {
-        ltisim::standalone::CallResult r =
-            ltisim::standalone::call(ltisim::lag::mexFunction, 2, args);
-        if (!r.ok)
-            state.SkipWithError(r.error.c_str());
-        benchmark::DoNotOptimize(r);
+    std::vector<double> X(static_cast<std::size_t>(call_states) * L), U(L);
+    if (api) {
+        const ltisim::MatrixView A(s.A.data(), call_states, call_states),
+            Adv(Ad.data(), call_states, call_states);
+        for (auto _ : state) {
+            ltisim::lagsim(X, U, A, s.B, Adv, Bd, whole_step, s.u, s.t, tau, s.x0);
+            benchmark::DoNotOptimize(X.data());
+            benchmark::ClobberMemory();
+        }
+    } else {
+        int first = 0;
+        while (tau != 0.0 && s.t[first] < tau)
+            ++first;
+        ltisim::lag::Propagation sim(
+            ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), call_states},
+            ltisim::lag::Grid{s.t.data(), s.u.data(), L, tau, first}, whole_step, never);
+        std::vector<unsigned char> plan(sim.plan_bytes());
+        sim.plan(plan.data());
+        std::vector<unsigned char> run(sim.run_bytes());
+        sim.prepare(run.data());
+        for (auto _ : state) {
+            sim.propagate(s.x0.data(), X.data(), nullptr);
+            benchmark::DoNotOptimize(X.data());
+            benchmark::ClobberMemory();
+        }
     }
-    per_sample(state, samples);
+    per_sample(state, L);
 }
-void BM_lagsim_entry(benchmark::State &state) { lagsim_entry(state, 0.0); }
-void BM_lagsim_entry_delay(benchmark::State &state) { lagsim_entry(state, delay); }
+void BM_lagsim_call(benchmark::State &state) { lagsim_around(state, true); }
+void BM_lagsim_call_loop(benchmark::State &state) { lagsim_around(state, false); }
+
+void odesim_around(benchmark::State &state, bool api)
+{
+    const int L = static_cast<int>(state.range(0));
+    const int method = static_cast<int>(state.range(1));
+    const bench::System s = bench::make_system(call_states, 1, 1, L);
+    std::vector<double> y(L);
+    if (api) {
+        const ltisim::MatrixView A(s.A.data(), call_states, call_states),
+            B(s.B.data(), call_states, 1), C(s.C.data(), 1, call_states), D(s.D.data(), 1, 1),
+            u(s.u.data(), L, 1);
+        const ltisim::Hold hold = method != 0 ? ltisim::Hold::foh : ltisim::Hold::zoh;
+        for (auto _ : state) {
+            ltisim::odesim(y, {}, A, B, C, D, u, s.t, s.x0, hold);
+            benchmark::DoNotOptimize(y.data());
+            benchmark::ClobberMemory();
+        }
+    } else {
+        ltisim::ode::Sweep sweep(
+            ltisim::ode::System{s.A.data(), s.B.data(), s.C.data(), s.D.data(), call_states, 1, 1},
+            ltisim::ode::Samples{s.u.data(), s.t.data(), L}, method, never);
+        std::vector<unsigned char> block(sweep.bytes());
+        for (auto _ : state) {
+            sweep.run(block.data(), s.x0.data(), y.data(), nullptr);
+            benchmark::DoNotOptimize(y.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    per_sample(state, L);
+}
+void BM_odesim_call(benchmark::State &state) { odesim_around(state, true); }
+void BM_odesim_call_loop(benchmark::State &state) { odesim_around(state, false); }
+
+void call_cases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"L", "kind"});
+    for (const int L : {1000, 100000})
+        for (const int kind : {0, 1})
+            b->Args({L, kind});
+    b->MinTime(0.05)->Unit(benchmark::kMicrosecond);
+}
 
 // ---- Short calls of the C++ API ----------------------------------------------
 // n = 2, L = 2: what a call costs beyond its loop, the loop being the plan
@@ -247,14 +291,6 @@ void states(benchmark::internal::Benchmark *b)
     b->MinTime(0.05)->Unit(benchmark::kMillisecond);
 }
 
-void entry_states(benchmark::internal::Benchmark *b)
-{
-    b->ArgNames({"n"});
-    for (const int n : {2, 8, 32})
-        b->Arg(n);
-    b->MinTime(0.05)->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
 BENCHMARK(BM_odesim_zoh)->Apply(states);
@@ -262,9 +298,10 @@ BENCHMARK(BM_odesim_foh)->Apply(states);
 BENCHMARK(BM_lagsim_steps)->Apply(states);
 BENCHMARK(BM_lagsim_remainder)->Apply(states);
 BENCHMARK(BM_lagsim_recurrence)->Apply(states);
-BENCHMARK(BM_odesim_entry)->Apply(entry_states);
-BENCHMARK(BM_lagsim_entry)->Apply(entry_states);
-BENCHMARK(BM_lagsim_entry_delay)->Apply(entry_states);
+BENCHMARK(BM_lagsim_call)->Apply(call_cases);
+BENCHMARK(BM_lagsim_call_loop)->Apply(call_cases);
+BENCHMARK(BM_odesim_call)->Apply(call_cases);
+BENCHMARK(BM_odesim_call_loop)->Apply(call_cases);
 BENCHMARK(BM_odesim_api_short)->MinTime(0.05);
 BENCHMARK(BM_odesim_run_short)->MinTime(0.05);
 BENCHMARK(BM_lagsim_api_short)->MinTime(0.05);
