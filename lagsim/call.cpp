@@ -10,6 +10,7 @@
 
 #include "common/checks.h"
 #include "common/pace.h"
+#include "lagsim/kernels.h"
 #include "lagsim/propagation.h"
 #include "ltisim/lagsim_routines.h"
 
@@ -117,22 +118,18 @@ int samples(const Arg &a)
 }
 
 // Finite and non-decreasing, paced. Each block is first tested without a
-// branch: v[i] >= v[i - 1] (with v[-1] = -DBL_MAX) and v[i] <= DBL_MAX for
-// every i hold exactly when every time is finite and none falls back (a
-// NaN fails both); only a block that fails is searched for the first fault.
+// branch, in the widest vectors of the instruction set in use; only a block
+// that fails is searched for the first fault.
 void sample_times(const Arg &t, int N, const ltisim::Interrupt &stop)
 {
     constexpr int block = 4096;
     const double *v = t.data();
+    const Kernels &k = kernels();
     ltisim::Pace<> pace(stop);
     for (int start = 0; start < N; start += block) {
-        pace.charge(4 * block);  // a load, two tests and an or a sample
+        pace.charge(4 * block);  // a load, two tests and an and a sample
         const int end = N - start > block ? start + block : N;
-        bool fault = start == 0 && !(v[0] >= -DBL_MAX);
-        for (int i = start == 0 ? 1 : start; i < end; ++i)
-            fault |= !(v[i] >= v[i - 1]) | !(v[i] <= DBL_MAX);
-        fault |= !(v[start] <= DBL_MAX);
-        if (!fault)
+        if (k.in_order(v, start, end))
             continue;
         for (int i = start; i < end; ++i) {
             const bool finite = v[i] >= -DBL_MAX && v[i] <= DBL_MAX;

@@ -26,14 +26,17 @@ struct Kernels {
                          const ltisim::Interrupt &stop);
     // From x0 at point 0, for each interval i with k = counts[slot[i]]:
     //     y = F_k x + G_k u[i];  x_next = y + rem[i] (A y + B u[i]),
-    // every product an ascending sum from +0.0. u holds one input per
-    // interval.
+    // the results those of every product an ascending sum from +0.0. u
+    // holds one input per interval.
     void (*propagate)(const Steps &s, const Plant &p, const Tables &t, const double *u,
                       const double *x0, const Trajectory &out, const PropagationWork &w,
                       const ltisim::Interrupt &stop);
     // The two-stage recurrence of lagsim/plan.h, on prepared work.
     void (*recurrence)(const Recurrence &r, const double *u, int N, const double *x0, double *X,
                        const RecurrenceWork &w, const ltisim::Interrupt &stop);
+    // Whether t[begin .. end) are finite and each at least the one before
+    // it (t[begin - 1]; from begin 0, t[0] finite alone): a NaN fails.
+    bool (*in_order)(const double *t, int begin, int end);
 };
 
 LTISIM_SIMD_KERNEL_TABLES

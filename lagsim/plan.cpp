@@ -67,24 +67,32 @@ void StepPlanner::add_new(double from, double to, double dt)
         s_.kmax = sp.steps;
         s_.longest = dt;
     }
-    // The count itself, until finish() turns it into the index of its entry.
+    // The count itself, until finish() turns it into the index of its
+    // entry; nothing while every split so far is alike.
+    Recent &r = recent_;
     if (uniform_ && next_ > 0 &&
-        (sp.steps != last_.steps ||
-         std::bit_cast<std::uint64_t>(sp.rem) != std::bit_cast<std::uint64_t>(last_.rem))) {
-        // The first split unlike those before it, which were all last_.
+        (sp.steps != r.last_steps ||
+         std::bit_cast<std::uint64_t>(sp.rem) != std::bit_cast<std::uint64_t>(r.last_rem))) {
+        // The first split unlike those before it, which were all the last.
         for (std::ptrdiff_t i = 0; i < next_; ++i) {
             if ((i & 4095) == 0)
                 pace_.charge(2 * 4096);
-            s_.slot[i] = last_.steps;
-            s_.rem[i] = last_.rem;
+            s_.slot[i] = r.last_steps;
+            s_.rem[i] = r.last_rem;
         }
         uniform_ = false;
     }
-    record(sp);
-    before_length_ = last_length_;
-    before_ = last_;
-    last_length_ = std::bit_cast<std::uint64_t>(dt);
-    last_ = sp;
+    if (!uniform_) {
+        s_.slot[next_] = sp.steps;
+        s_.rem[next_] = sp.rem;
+    }
+    ++next_;
+    r.before_length = r.last_length;
+    r.before_steps = r.last_steps;
+    r.before_rem = r.last_rem;
+    r.last_length = std::bit_cast<std::uint64_t>(dt);
+    r.last_steps = sp.steps;
+    r.last_rem = sp.rem;
     // A grid of few distinct counts (a uniform grid has one to three) is
     // collected here, the most recent first; more go to a sort in finish().
     if (many_ || (nfew_ > 0 && few_[0] == sp.steps))
@@ -110,8 +118,8 @@ void StepPlanner::finish()
     int distinct = 0;
     s_.uniform = uniform_ && intervals > 0;
     if (s_.uniform) {
-        s_.uniform_rem = last_.rem;
-        counts[0] = last_.steps;
+        s_.uniform_rem = recent_.last_rem;
+        counts[0] = recent_.last_steps;
         s_.distinct = 1;
         s_.intervals = intervals;
         return;
@@ -194,8 +202,8 @@ void plan_grid(Steps &s, const double *t, int points, double h, const ltisim::In
                StepPlanner::Adjust adjust)
 {
     StepPlanner planner(s, h, stop, adjust);
-    for (int i = 0; i + 1 < points; ++i)
-        planner.add(t[i], t[i + 1]);
+    int i = 0;
+    planner.add_points([&](double &time) { return i < points && ((time = t[i++]), true); });
     planner.finish();
 }
 

@@ -89,13 +89,13 @@ struct Steps {
 // Places the plan's arrays for a grid of at most `intervals` intervals.
 void place(ltisim::Layout &l, Steps &s, int intervals);
 
-// Fills a placed Steps interval by interval: add() each interval, from one
-// point of the grid to the next, in order (at most as many as were placed),
-// then finish() once, which sets intervals to the number added. adjust, when
-// given, may change each split before it is recorded (local_rk4's merge of a
-// short remainder into the last whole step); its count must stay in
-// 0 .. 2^31 - 1. The work is paced: a long grid asks the host whether the
-// user interrupted, as the loops that run it do.
+// Fills a placed Steps interval by interval: add_points() with the points of
+// the grid in order, each interval from one point to the next (at most as
+// many as were placed), then finish() once, which sets intervals to the
+// number added. adjust, when given, may change each split before it is
+// recorded (local_rk4's merge of a short remainder into the last whole
+// step); its count must stay in 0 .. 2^31 - 1. The work is paced: a long grid
+// asks the host whether the user interrupted, as the loops that run it do.
 class StepPlanner {
 public:
     using Adjust = Split (*)(Split s, double dt, double h);
@@ -105,41 +105,61 @@ public:
     // rounding of times of that size (a slack of h / 1024 or more watches
     // nothing).
     void watch_rounding(double slack);
-    // An interval whose length repeats that of the last interval, or of the
-    // one before it of another length, bit for bit repeats its split (a
-    // function of the length alone) without a division, and changes nothing
-    // else recorded: its count is already among the distinct ones, and
-    // whatever its length or remainder could mark was marked the first time.
-    // Every interval of a uniform grid but the first takes this way, and
-    // most of a merged grid's, whose lengths alternate between two.
-    LTISIM_INLINE void add(double from, double to)
+    // Adds the intervals between the points next(time) gives in turn (it
+    // returns false when there are none left). An interval whose length
+    // repeats that of the last interval, or of the one before it of another
+    // length, bit for bit repeats its split (a function of the length alone)
+    // without a division, and changes nothing else recorded: its count is
+    // already among the distinct ones, and whatever its length or remainder
+    // could mark was marked the first time. Every interval of a uniform grid
+    // but the first takes this way, and most of a merged grid's, whose
+    // lengths alternate between two. That way runs on locals, which no store
+    // of the plan can overwrite as far as the compiler knows (members could),
+    // so that they stay in registers.
+    template <typename Next>
+    LTISIM_INLINE void add_points(Next &&next)
     {
-        pace_.charge(8);
-        const double dt = to - from;
-        const std::uint64_t length = std::bit_cast<std::uint64_t>(dt);
-        if (length == before_length_) {
-            std::swap(before_length_, last_length_);
-            std::swap(before_, last_);
-        } else if (length != last_length_) {
-            add_new(from, to, dt);
+        double from, to;
+        if (!next(from))
             return;
+        Recent r = recent_;
+        std::ptrdiff_t at = next_;
+        bool uniform = uniform_;
+        ltisim::Pace<> pace = pace_;
+        int *const slot = s_.slot;
+        double *const rem = s_.rem;
+        for (; next(to); from = to) {
+            pace.charge(8);
+            const double dt = to - from;
+            const std::uint64_t length = std::bit_cast<std::uint64_t>(dt);
+            if (length == r.before_length) {
+                std::swap(r.before_length, r.last_length);
+                std::swap(r.before_steps, r.last_steps);
+                std::swap(r.before_rem, r.last_rem);
+            } else if (length != r.last_length) {
+                recent_ = r;
+                next_ = at;
+                add_new(from, to, dt);
+                r = recent_;
+                at = next_;
+                uniform = uniform_;
+                continue;
+            }
+            // While every split so far is alike nothing is written (a
+            // uniform grid writes no per-interval plan at all).
+            if (!uniform) {
+                slot[at] = r.last_steps;
+                rem[at] = r.last_rem;
+            }
+            ++at;
         }
-        record(last_);
+        recent_ = r;
+        next_ = at;
+        pace_.left = pace.left;
     }
     void finish();
 
 private:
-    // While every split so far is alike nothing is written (a uniform grid
-    // writes no per-interval plan at all); the first that differs writes
-    // the ones before it.
-    LTISIM_INLINE void record(const Split &sp)
-    {
-        if (!uniform_) {
-            s_.slot[next_] = sp.steps;
-            s_.rem[next_] = sp.rem;
-        }
-        ++next_;
-    }
     void add_new(double from, double to, double dt);
     void find_counts_by_bits();
     static constexpr int few_limit = 16;
@@ -155,8 +175,13 @@ private:
     // The lengths of the last interval and of the one before that of
     // another length, and their splits as recorded. At first a signalling
     // NaN, which no subtraction gives.
-    std::uint64_t last_length_ = 0x7ff0000000000001ull, before_length_ = 0x7ff0000000000001ull;
-    Split last_{0, 0.0, true}, before_{0, 0.0, true};
+    // (Counts and remainders apart, not as Splits: a swap of two Splits goes
+    // through memory.)
+    struct Recent {
+        std::uint64_t last_length = 0x7ff0000000000001ull, before_length = 0x7ff0000000000001ull;
+        int last_steps = 0, before_steps = 0;
+        double last_rem = 0.0, before_rem = 0.0;
+    } recent_;
     int few_[few_limit];  // distinct counts seen so far, while there are few
     int nfew_ = 0;
     bool many_ = false;

@@ -66,26 +66,28 @@ void Propagation::plan(void *block)
     // (64 units in the last place of a double) of the largest time.
     if (options_.watch_rounding && N > 0)
         planner.watch_rounding(std::ldexp(std::fmax(std::fabs(t[0]), std::fabs(t[N - 1])), -46));
-    picks_ = 0;
     if (!g_.delayed()) {
-        for (int i = 0; i + 1 < N; ++i)
-            planner.add(t[i], t[i + 1]);
+        int i = 0;
+        planner.add_points([&](double &time) { return i < N && ((time = t[i++]), true); });
         held_ = g_.u;
+        picks_ = 0;
     } else {
-        // Counted in a local (of a type no store here may alias), which the
-        // loop keeps in a register.
+        // Each merged point's held input, and the points that stand for
+        // output samples: counted in locals, which the loop keeps in
+        // registers.
         Merge merge(t, g_.u, g_.tau, N, g_.first);
-        Merge::Point point;
-        double before = 0.0;
-        std::ptrdiff_t picks = 0;
-        for (std::ptrdiff_t j = 0; merge.next(point); ++j) {
-            if (j > 0)
-                planner.add(before, point.time);
+        std::ptrdiff_t j = 0, picks = 0;
+        planner.add_points([&](double &time) {
+            Merge::Point point;
+            if (!merge.next(point))
+                return false;
             merged_held_[j] = point.held;
             pick_[picks] = static_cast<int>(j);
             picks += point.picked;
-            before = point.time;
-        }
+            ++j;
+            time = point.time;
+            return true;
+        });
         picks_ = static_cast<int>(picks);
         held_ = merged_held_;
     }

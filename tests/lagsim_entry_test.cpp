@@ -474,6 +474,35 @@ TEST(Entry, MalformedCallsFailCleanly)
     }
 }
 
+// The sample times are checked a block of 4096 at a time in vectors, and a
+// failing block searched: a fault at every lane of a vector, at the ends of
+// a block and at the very end must be found and named, whichever kind.
+TEST(Entry, EveryFaultOfLongSampleTimesIsNamed)
+{
+    const int N = 10001;
+    Vec t(N), u(N, 1.0);
+    for (int i = 0; i < N; ++i)
+        t[i] = 0.5 * i;
+    const struct {
+        double value;
+        const char *text;
+    } kinds[] = {{nan, "NaN"}, {inf, "Inf"}, {-inf, "-Inf"}, {-1.0, ""}};
+    for (const int at : {0, 1, 2, 3, 4, 5, 4095, 4096, 4097, 8192, N - 2, N - 1})
+        for (const auto &k : kinds) {
+            if (at == 0 && k.value == -1.0)
+                continue;  // nothing comes before t(1)
+            Vec bad = t;
+            bad[at] = k.value;
+            const ltisim::standalone::CallResult r = run(1, lag(bad, u, 0.0));
+            const std::string where = "t(" + std::to_string(at + 1) + ") = ";
+            const std::string want =
+                k.value == -1.0 ? where + "-1 follows t(" + std::to_string(at) + ")"
+                                : where + k.text;
+            EXPECT_NE(r.error.find("must be finite and non-decreasing: " + want), std::string::npos)
+                << "t(" << at + 1 << ") = " << k.value << ": got \"" << r.error << "\"";
+        }
+}
+
 TEST(Entry, MalformedRecurrenceCallsFailCleanly)
 {
     using ltisim::standalone::scalar;

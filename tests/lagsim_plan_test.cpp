@@ -75,6 +75,7 @@ TEST(Plan, DistinctCountsAndSlots)
     const Planned uniform({0, 1, 2, 3, 4}, 0.25);
     EXPECT_EQ(uniform.steps.distinct, 1);
     EXPECT_EQ(uniform.steps.counts[0], 4);
+    EXPECT_TRUE(uniform.steps.uniform);
     const Planned few({0, 1, 1, 3.5, 4.5, 4.75}, 0.25);
     ASSERT_EQ(few.steps.distinct, 4);
     EXPECT_EQ(std::vector<int>(few.steps.counts, few.steps.counts + 4),
@@ -147,8 +148,8 @@ TEST(Plan, RepeatedLengthsKeepTheirOwnSplitAndMarks)
         ltisim::carve(block.data(), lay);
         ltisim::lag::StepPlanner planner(steps, h, ltisim::Interrupt{});
         planner.watch_rounding(1e-12);
-        for (int i = 0; i < intervals; ++i)
-            planner.add(t[i], t[i + 1]);
+        int i = 0;
+        planner.add_points([&](double &time) { return i <= intervals && ((time = t[i++]), true); });
         planner.finish();
         for (int i = 0; i < intervals; ++i) {
             const ltisim::lag::Split want = ltisim::lag::split(t[i + 1] - t[i], h);

@@ -13,7 +13,8 @@
 //
 // Each offers zero, set1 (broadcast a value), load and store (unaligned),
 // lane broadcast (V2, V4), within (every lane's magnitude at most a limit,
-// NaN never), and the separately rounded IEEE +, *, / of each lane: no fused
+// NaN never), all_at_least (every lane of a at least that of b, NaN never),
+// and the separately rounded IEEE +, *, / of each lane: no fused
 // multiply-add, whatever the set.
 #pragma once
 
@@ -59,6 +60,7 @@ struct V1 {
     friend V1 operator/(V1 a, V1 b) { return {a.v / b.v}; }
     // |a| <= limit in every lane (false for a NaN lane).
     static bool within(V1 a, double limit) { return a.v <= limit && a.v >= -limit; }
+    static bool all_at_least(V1 a, V1 b) { return a.v >= b.v; }
 };
 
 #if LTISIM_ISA_IS(sse2) || LTISIM_ISA_IS(avx2)
@@ -79,6 +81,7 @@ struct V2 {
     friend V2 operator+(V2 a, V2 b) { return {_mm_add_pd(a.v, b.v)}; }
     friend V2 operator*(V2 a, V2 b) { return {_mm_mul_pd(a.v, b.v)}; }
     friend V2 operator/(V2 a, V2 b) { return {_mm_div_pd(a.v, b.v)}; }
+    static bool all_at_least(V2 a, V2 b) { return _mm_movemask_pd(_mm_cmpge_pd(a.v, b.v)) == 3; }
     static bool within(V2 a, double limit)
     {
         const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v);
@@ -104,6 +107,11 @@ struct V2 {
     friend V2 operator+(V2 a, V2 b) { return {vaddq_f64(a.v, b.v)}; }
     friend V2 operator*(V2 a, V2 b) { return {vmulq_f64(a.v, b.v)}; }
     friend V2 operator/(V2 a, V2 b) { return {vdivq_f64(a.v, b.v)}; }
+    static bool all_at_least(V2 a, V2 b)
+    {
+        const uint64x2_t m = vcgeq_f64(a.v, b.v);
+        return (vgetq_lane_u64(m, 0) & vgetq_lane_u64(m, 1)) != 0;
+    }
     static bool within(V2 a, double limit)
     {
         const uint64x2_t ok = vcaleq_f64(a.v, vdupq_n_f64(limit));
@@ -134,6 +142,7 @@ struct V2 {
     friend V2 operator+(V2 a, V2 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
     friend V2 operator*(V2 a, V2 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
     friend V2 operator/(V2 a, V2 b) { return {{a.v[0] / b.v[0], a.v[1] / b.v[1]}}; }
+    static bool all_at_least(V2 a, V2 b) { return a.v[0] >= b.v[0] && a.v[1] >= b.v[1]; }
     static bool within(V2 a, double limit)
     {
         return a.v[0] <= limit && a.v[0] >= -limit && a.v[1] <= limit && a.v[1] >= -limit;
@@ -163,6 +172,10 @@ struct V4 {
     friend V4 operator+(V4 a, V4 b) { return {_mm256_add_pd(a.v, b.v)}; }
     friend V4 operator*(V4 a, V4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
     friend V4 operator/(V4 a, V4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+    static bool all_at_least(V4 a, V4 b)
+    {
+        return _mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)) == 15;
+    }
     static bool within(V4 a, double limit)
     {
         const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
