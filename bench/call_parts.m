@@ -9,7 +9,7 @@
 ## the empty plug-in (folder `plugins`) called with the same arguments and
 ## returning outputs of the same sizes: the host's own share of the call.
 ## Writes outdir/call_parts.csv: call, kind, samples, CPU seconds per call of
-## the plug-in and of the empty plug-in (the fastest of three batches of at
+## the plug-in and of the empty plug-in (the fastest of three loops of at
 ## least 0.2 s each). lagsim and odesim must be on the path.
 
 function call_parts (outdir, plugins)
@@ -34,37 +34,63 @@ function call_parts (outdir, plugins)
     x0 = zeros (n, 1);
     XU = [n, L; L, 1];
     for tau = [0, 0.3]
-      plug = per_call (@() lagsim2 (@lagsim, A, B, Ad, Bd, h, u, t, tau, x0));
-      host = per_call (@() lagsim2 (@emptyplugin, A, B, Ad, Bd, h, u, t, tau, x0, XU));
+      plug = per_call (@(calls) lagsim_loop (@lagsim, calls, A, B, Ad, Bd, h, u, t, tau, x0, []));
+      host = per_call (@(calls) lagsim_loop (@emptyplugin, calls, A, B, Ad, Bd, h, u, t, tau, x0,
+                                             XU));
       fprintf (fid, "lagsim,tau = %g,%d,%.9g,%.9g\n", tau, L, plug, host);
     endfor
     for method = [0, 1]
-      plug = per_call (@() odesim1 (@odesim, A, B, C, D, u, t, x0', method));
-      host = per_call (@() odesim1 (@emptyplugin, A, B, C, D, u, t, x0', method, [L, 1]));
+      plug = per_call (@(calls) odesim_loop (@odesim, calls, A, B, C, D, u, t, x0', method, []));
+      host = per_call (@(calls) odesim_loop (@emptyplugin, calls, A, B, C, D, u, t, x0', method,
+                                             [L, 1]));
       fprintf (fid, "odesim,%s,%d,%.9g,%.9g\n", {"zoh", "foh"}{method + 1}, L, plug, host);
     endfor
   endfor
   fclose (fid);
 endfunction
 
-function lagsim2 (f, varargin)
-  [X, U] = f (varargin{:});
+## The calls in a plain loop, each argument named (a wrapper that passes
+## them on through varargin costs the host milliseconds at this size). The
+## empty plug-in takes the output sizes as one more argument.
+function lagsim_loop (f, calls, A, B, Ad, Bd, h, u, t, tau, x0, sizes)
+  if (isempty (sizes))
+    for k = 1:calls
+      [X, U] = f (A, B, Ad, Bd, h, u, t, tau, x0);
+    endfor
+  else
+    for k = 1:calls
+      [X, U] = f (A, B, Ad, Bd, h, u, t, tau, x0, sizes);
+    endfor
+  endif
 endfunction
 
-function odesim1 (f, varargin)
-  y = f (varargin{:});
+function odesim_loop (f, calls, A, B, C, D, u, t, x0, method, sizes)
+  if (isempty (sizes))
+    for k = 1:calls
+      y = f (A, B, C, D, u, t, x0, method);
+    endfor
+  else
+    for k = 1:calls
+      y = f (A, B, C, D, u, t, x0, method, sizes);
+    endfor
+  endif
 endfunction
 
-function cpu = per_call (f)
-  f ();
+## CPU seconds per call of run (calls): the fastest of three loops of at
+## least 0.2 s, after one to warm up.
+function cpu = per_call (run)
+  calls = 1;
+  do
+    c0 = cputime ();
+    run (calls);
+    spent = cputime () - c0;
+    calls *= 2;
+  until (spent >= 0.05)
+  calls = max (1, ceil (calls / 2 * 0.2 / spent));
   cpu = Inf;
   for batch = 1:3
-    calls = 0;
     c0 = cputime ();
-    do
-      f ();
-      calls++;
-    until (cputime () - c0 >= 0.2)
+    run (calls);
     cpu = min (cpu, (cputime () - c0) / calls);
   endfor
 endfunction

@@ -11,9 +11,9 @@
 ##                          bench/compare_scipy.py runs the very same cases.
 ## The plug-ins must be on the path (addpath ("build/mex")).
 ##
-## Each method is called once to warm up, then in three batches of calls
-## lasting at least 0.1 s of CPU time each; the time per call is that of the
-## fastest batch (CPU time, so that other work on the machine does not count).
+## Each method runs in a loop of calls sized to last at least 0.1 s of CPU
+## time, three times; the time per call is that of the fastest loop (CPU
+## time, so that other work on the machine does not count).
 ## The control package's lsim simulates with a first-order hold.
 
 function compare_octave (outdir, ns, N)
@@ -38,14 +38,14 @@ function compare_octave (outdir, ns, N)
     x0 = zeros (1, n);
     sys = ss (A, B, C, D);
     methods = {
-      "odesim",      "zoh", @() odesim (A, B, C, D, u, t, x0)
-      "odesim",      "foh", @() odesim (A, B, C, D, u, t, x0, 1)
-      "lagsim",      "zoh", @() lagsim (A, B, Ad, Bd, h, u, t, 0, x0')
-      "Octave lsim", "foh", @() lsim (sys, u, t, x0')
+      "odesim",      "zoh", @(calls) odesim_calls (calls, A, B, C, D, u, t, x0, 0)
+      "odesim",      "foh", @(calls) odesim_calls (calls, A, B, C, D, u, t, x0, 1)
+      "lagsim",      "zoh", @(calls) lagsim_calls (calls, A, B, Ad, Bd, h, u, t, x0')
+      "Octave lsim", "foh", @(calls) lsim_calls (calls, sys, u, t, x0')
     };
     for r = 1:rows (methods)
-      [name, hold, f] = methods{r, :};
-      cpu = per_call (f);
+      [name, hold, run] = methods{r, :};
+      cpu = per_call (run);
       fprintf (fid, "%s,%s,%d,%d,%.9g\n", name, hold, n, N, cpu);
       printf ("  n = %2d  %-12s %s  %9.1f ns per sample\n", n, name, hold, 1e9 * cpu / N);
     endfor
@@ -54,16 +54,42 @@ function compare_octave (outdir, ns, N)
   fclose (fid);
 endfunction
 
-function cpu = per_call (f)
-  f ();
+## Each method's calls in a plain loop, its outputs assigned as a user's
+## script assigns them (a call through an anonymous function with no output
+## taken costs the host far more than the call itself at these sizes).
+function odesim_calls (calls, A, B, C, D, u, t, x0, method)
+  for k = 1:calls
+    y = odesim (A, B, C, D, u, t, x0, method);
+  endfor
+endfunction
+
+function lagsim_calls (calls, A, B, Ad, Bd, h, u, t, x0)
+  for k = 1:calls
+    X = lagsim (A, B, Ad, Bd, h, u, t, 0, x0);
+  endfor
+endfunction
+
+function lsim_calls (calls, sys, u, t, x0)
+  for k = 1:calls
+    y = lsim (sys, u, t, x0);
+  endfor
+endfunction
+
+## CPU seconds per call of run (calls): the fastest of three loops of at
+## least 0.1 s, after one to warm up and size them.
+function cpu = per_call (run)
+  calls = 1;
+  do
+    c0 = cputime ();
+    run (calls);
+    spent = cputime () - c0;
+    calls *= 2;
+  until (spent >= 0.02)
+  calls = max (1, ceil (calls / 2 * 0.1 / spent));
   cpu = Inf;
   for batch = 1:3
-    calls = 0;
     c0 = cputime ();
-    do
-      f ();
-      calls++;
-    until (cputime () - c0 >= 0.1)
+    run (calls);
     cpu = min (cpu, (cputime () - c0) / calls);
   endfor
 endfunction
