@@ -9,8 +9,8 @@
 ## the empty plug-in (folder `plugins`) called with the same arguments and
 ## returning outputs of the same sizes: the host's own share of the call.
 ## Writes outdir/call_parts.csv: call, kind, samples, CPU seconds per call of
-## the plug-in and of the empty plug-in (the fastest of three loops of at
-## least 0.2 s each). lagsim and odesim must be on the path.
+## the plug-in and of the empty plug-in (each the fastest of five loops of at
+## least 0.2 s, the two in turn). lagsim and odesim must be on the path.
 
 function call_parts (outdir, plugins)
   addpath (plugins);
@@ -34,15 +34,15 @@ function call_parts (outdir, plugins)
     x0 = zeros (n, 1);
     XU = [n, L; L, 1];
     for tau = [0, 0.3]
-      plug = per_call (@(calls) lagsim_loop (@lagsim, calls, A, B, Ad, Bd, h, u, t, tau, x0, []));
-      host = per_call (@(calls) lagsim_loop (@emptyplugin, calls, A, B, Ad, Bd, h, u, t, tau, x0,
-                                             XU));
+      [plug, host] = per_call (
+        @(calls) lagsim_loop (@lagsim, calls, A, B, Ad, Bd, h, u, t, tau, x0, []),
+        @(calls) lagsim_loop (@emptyplugin, calls, A, B, Ad, Bd, h, u, t, tau, x0, XU));
       fprintf (fid, "lagsim,tau = %g,%d,%.9g,%.9g\n", tau, L, plug, host);
     endfor
     for method = [0, 1]
-      plug = per_call (@(calls) odesim_loop (@odesim, calls, A, B, C, D, u, t, x0', method, []));
-      host = per_call (@(calls) odesim_loop (@emptyplugin, calls, A, B, C, D, u, t, x0', method,
-                                             [L, 1]));
+      [plug, host] = per_call (
+        @(calls) odesim_loop (@odesim, calls, A, B, C, D, u, t, x0', method, []),
+        @(calls) odesim_loop (@emptyplugin, calls, A, B, C, D, u, t, x0', method, [L, 1]));
       fprintf (fid, "odesim,%s,%d,%.9g,%.9g\n", {"zoh", "foh"}{method + 1}, L, plug, host);
     endfor
   endfor
@@ -76,9 +76,25 @@ function odesim_loop (f, calls, A, B, C, D, u, t, x0, method, sizes)
   endif
 endfunction
 
-## CPU seconds per call of run (calls): the fastest of three loops of at
-## least 0.2 s, after one to warm up.
-function cpu = per_call (run)
+## CPU seconds per call of each of two loops, run (calls): each sized to
+## last at least 0.2 s, then the two run in turn five times, so that what
+## the machine does meanwhile falls on both alike; the fastest of each
+## counts.
+function [a, b] = per_call (run_a, run_b)
+  calls_a = calls_for (run_a);
+  calls_b = calls_for (run_b);
+  a = b = Inf;
+  for batch = 1:5
+    c0 = cputime ();
+    run_a (calls_a);
+    a = min (a, (cputime () - c0) / calls_a);
+    c0 = cputime ();
+    run_b (calls_b);
+    b = min (b, (cputime () - c0) / calls_b);
+  endfor
+endfunction
+
+function calls = calls_for (run)
   calls = 1;
   do
     c0 = cputime ();
@@ -87,10 +103,4 @@ function cpu = per_call (run)
     calls *= 2;
   until (spent >= 0.05)
   calls = max (1, ceil (calls / 2 * 0.2 / spent));
-  cpu = Inf;
-  for batch = 1:3
-    c0 = cputime ();
-    run (calls);
-    cpu = min (cpu, (cputime () - c0) / calls);
-  endfor
 endfunction

@@ -5,10 +5,12 @@
 //   emptyplugin (args...)                  takes the arguments, returns nothing
 //   [o1, o2] = emptyplugin (args..., sizes)
 //
-// With outputs requested, the last argument holds one row [rows, cols] per
-// output, and each output is created uninitialised as the plug-ins create
-// theirs, so that the host's handling of outputs of that size (making them,
-// taking them back as its own values) counts as the host's.
+// It asks for the data of every double argument, as the plug-ins do (a host
+// may make its own copy of an argument only then). With outputs requested,
+// the last argument holds one row [rows, cols] per output, and each output
+// is created uninitialised as the plug-ins create theirs, so that the host's
+// handling of outputs of that size (making them, taking them back as its own
+// values) counts as the host's.
 #include <cstddef>
 
 #include "host/mex_exports.h"
@@ -17,8 +19,15 @@ using namespace ltisim::host_api;
 
 namespace {
 
+const double *volatile sink = nullptr;
+
 void nothing(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
+    // The data of every double argument, as the plug-ins ask for it: a host
+    // may only hand it over (make it an array of its own) when asked.
+    for (int i = 0; i < nrhs; ++i)
+        if (mxIsDouble(prhs[i]))
+            sink = mxGetPr(prhs[i]);
     if (nlhs <= 0 || nrhs <= 0)
         return;
     const mxArray *sizes = prhs[nrhs - 1];
