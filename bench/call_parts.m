@@ -10,7 +10,7 @@
 ## returning outputs of the same sizes: the host's own share of the call.
 ## Writes outdir/call_parts.csv: call, kind, samples, CPU seconds per call of
 ## the plug-in and of the empty plug-in (each the fastest of five loops of at
-## least 0.2 s, the two in turn). lagsim and odesim must be on the path.
+## least 0.2 s). lagsim and odesim must be on the path.
 
 function call_parts (outdir, plugins)
   addpath (plugins);
@@ -77,20 +77,22 @@ function odesim_loop (f, calls, A, B, C, D, u, t, x0, method, sizes)
 endfunction
 
 ## CPU seconds per call of each of two loops, run (calls): each sized to
-## last at least 0.2 s, then the two run in turn five times, so that what
-## the machine does meanwhile falls on both alike; the fastest of each
-## counts.
+## last at least 0.2 s and run five times, the fastest counting; first all
+## of the one, then all of the other (in turn, the empty plug-in's freeing
+## of outputs would leave the plug-in a heap that a loop of its own calls
+## never sees).
 function [a, b] = per_call (run_a, run_b)
-  calls_a = calls_for (run_a);
-  calls_b = calls_for (run_b);
-  a = b = Inf;
+  a = fastest (run_a);
+  b = fastest (run_b);
+endfunction
+
+function cpu = fastest (run)
+  calls = calls_for (run);
+  cpu = Inf;
   for batch = 1:5
     c0 = cputime ();
-    run_a (calls_a);
-    a = min (a, (cputime () - c0) / calls_a);
-    c0 = cputime ();
-    run_b (calls_b);
-    b = min (b, (cputime () - c0) / calls_b);
+    run (calls);
+    cpu = min (cpu, (cputime () - c0) / calls);
   endfor
 endfunction
 
