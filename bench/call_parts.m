@@ -18,31 +18,19 @@ function call_parts (outdir, plugins)
   fid = fopen (fullfile (outdir, "call_parts.csv"), "w");
   fprintf (fid, "call,kind,samples,plugin,host\n");
   for L = [1000, 100000]
-    [i, j] = ndgrid (0:n-1);
-    A = 0.3 * sin (i + 2*j) / n;
-    A(1:n+1:end) = -1;
-    B = 1 ./ ((0:n-1)' + 1);
-    C = 1 ./ ((0:n-1) + 1);
-    D = 0;
-    k = (0:L-1)';
-    t = k / 64;
-    u = sin (0.01 * k) + (mod (k, 1000) < 500);
-    h = (1 / 64) / 16;
-    E = expm ([A, B; zeros(1, n + 1)] * h);
-    Ad = E(1:n, 1:n);
-    Bd = E(1:n, n+1);
+    [A, B, C, D, t, u, h, Ad, Bd] = bench_system (n, L);
     x0 = zeros (n, 1);
     XU = [n, L; L, 1];
     for tau = [0, 0.3]
-      [plug, host] = per_call (
-        @(calls) lagsim_loop (@lagsim, calls, A, B, Ad, Bd, h, u, t, tau, x0, []),
-        @(calls) lagsim_loop (@emptyplugin, calls, A, B, Ad, Bd, h, u, t, tau, x0, XU));
+      plug = fastest (@(calls) lagsim_loop (@lagsim, calls, A, B, Ad, Bd, h, u, t, tau, x0, []));
+      host = fastest (@(calls) lagsim_loop (@emptyplugin, calls, A, B, Ad, Bd, h, u, t, tau, x0,
+                                            XU));
       fprintf (fid, "lagsim,tau = %g,%d,%.9g,%.9g\n", tau, L, plug, host);
     endfor
     for method = [0, 1]
-      [plug, host] = per_call (
-        @(calls) odesim_loop (@odesim, calls, A, B, C, D, u, t, x0', method, []),
-        @(calls) odesim_loop (@emptyplugin, calls, A, B, C, D, u, t, x0', method, [L, 1]));
+      plug = fastest (@(calls) odesim_loop (@odesim, calls, A, B, C, D, u, t, x0', method, []));
+      host = fastest (@(calls) odesim_loop (@emptyplugin, calls, A, B, C, D, u, t, x0', method,
+                                            [L, 1]));
       fprintf (fid, "odesim,%s,%d,%.9g,%.9g\n", {"zoh", "foh"}{method + 1}, L, plug, host);
     endfor
   endfor
@@ -76,33 +64,9 @@ function odesim_loop (f, calls, A, B, C, D, u, t, x0, method, sizes)
   endif
 endfunction
 
-## CPU seconds per call of each of two loops, run (calls): each sized to
-## last at least 0.2 s and run five times, the fastest counting; first all
-## of the one, then all of the other (in turn, the empty plug-in's freeing
-## of outputs would leave the plug-in a heap that a loop of its own calls
-## never sees).
-function [a, b] = per_call (run_a, run_b)
-  a = fastest (run_a);
-  b = fastest (run_b);
-endfunction
-
+## A case's plug-in loops all run before its empty plug-in's: in turn, the
+## empty plug-in's freed outputs would leave the plug-in a heap that a loop
+## of its own calls never meets.
 function cpu = fastest (run)
-  calls = calls_for (run);
-  cpu = Inf;
-  for batch = 1:5
-    c0 = cputime ();
-    run (calls);
-    cpu = min (cpu, (cputime () - c0) / calls);
-  endfor
-endfunction
-
-function calls = calls_for (run)
-  calls = 1;
-  do
-    c0 = cputime ();
-    run (calls);
-    spent = cputime () - c0;
-    calls *= 2;
-  until (spent >= 0.05)
-  calls = max (1, ceil (calls / 2 * 0.2 / spent));
+  cpu = cpu_per_call (run, 0.2, 5);
 endfunction

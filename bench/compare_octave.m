@@ -21,20 +21,7 @@ function compare_octave (outdir, ns, N)
   fid = fopen (fullfile (outdir, "octave.csv"), "w");
   fprintf (fid, "method,hold,states,samples,cpu_per_call\n");
   for n = ns
-    ## The system of bench/system.h (0-based i, j there).
-    [i, j] = ndgrid (0:n-1);
-    A = 0.3 * sin (i + 2*j) / n;
-    A(1:n+1:end) = -1;
-    B = 1 ./ ((0:n-1)' + 1);
-    C = 1 ./ ((0:n-1) + 1);
-    D = 0;
-    k = (0:N-1)';
-    t = k / 64;
-    u = sin (0.01 * k) + (mod (k, 1000) < 500);
-    h = (1 / 64) / 16;           # lagsim's base step: 16 whole steps per interval
-    E = expm ([A, B; zeros(1, n + 1)] * h);
-    Ad = E(1:n, 1:n);
-    Bd = E(1:n, n+1);
+    [A, B, C, D, t, u, h, Ad, Bd] = bench_system (n, N);
     x0 = zeros (1, n);
     sys = ss (A, B, C, D);
     methods = {
@@ -45,7 +32,7 @@ function compare_octave (outdir, ns, N)
     };
     for r = 1:rows (methods)
       [name, hold, run] = methods{r, :};
-      cpu = per_call (run);
+      cpu = cpu_per_call (run, 0.1, 3);
       fprintf (fid, "%s,%s,%d,%d,%.9g\n", name, hold, n, N, cpu);
       printf ("  n = %2d  %-12s %s  %9.1f ns per sample\n", n, name, hold, 1e9 * cpu / N);
     endfor
@@ -72,24 +59,5 @@ endfunction
 function lsim_calls (calls, sys, u, t, x0)
   for k = 1:calls
     y = lsim (sys, u, t, x0);
-  endfor
-endfunction
-
-## CPU seconds per call of run (calls): the fastest of three loops of at
-## least 0.1 s, after one to warm up and size them.
-function cpu = per_call (run)
-  calls = 1;
-  do
-    c0 = cputime ();
-    run (calls);
-    spent = cputime () - c0;
-    calls *= 2;
-  until (spent >= 0.02)
-  calls = max (1, ceil (calls / 2 * 0.1 / spent));
-  cpu = Inf;
-  for batch = 1:3
-    c0 = cputime ();
-    run (calls);
-    cpu = min (cpu, (cputime () - c0) / calls);
   endfor
 endfunction

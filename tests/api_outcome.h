@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "host/standalone.h"
 #include "ltisim/error.h"
 #include "ltisim/matrix.h"
@@ -91,6 +93,26 @@ api_outcome(const std::function<std::vector<ltisim::Matrix>(std::vector<ltisim::
         o.message = e.message();
     }
     return o;
+}
+
+// run(options), a call long enough to be asked more than once, honours the
+// caller's interrupt: asked repeatedly when it never stops, with the same
+// values (values(result)) as without an interrupt; stopped at once with
+// "ltisim:interrupted" when it does.
+template <typename Run, typename Values>
+void expect_caller_interrupt(Run run, Values values)
+{
+    int asked = 0;
+    const auto whole = run({[&] { return ++asked, false; }});
+    EXPECT_GT(asked, 1);
+    EXPECT_EQ(values(whole), values(run({})));
+    try {
+        run({[] { return true; }});
+        ADD_FAILURE() << "not interrupted";
+    } catch (const ltisim::Error &e) {
+        EXPECT_EQ(e.identifier(), "ltisim:interrupted");
+        EXPECT_EQ(e.message(), "Interrupted by the user.");
+    }
 }
 
 }  // namespace testsupport

@@ -228,17 +228,7 @@ TEST(Api, TheCallersInterruptStopsTheCall)
         return ltisim::lagsim({A.data(), n, n}, B, {Ad.data(), n, n}, Bd, 0.125, u, t, 0.25, x0,
                               options);
     };
-    int asked = 0;
-    const ltisim::LagsimResult whole = run({[&] { return ++asked, false; }});
-    EXPECT_GT(asked, 1);
-    EXPECT_EQ(whole.X.values, run({}).X.values);
-    try {
-        run({[] { return true; }});
-        ADD_FAILURE() << "not interrupted";
-    } catch (const ltisim::Error &e) {
-        EXPECT_EQ(e.identifier(), "ltisim:interrupted");
-        EXPECT_EQ(e.message(), "Interrupted by the user.");
-    }
+    testsupport::expect_caller_interrupt(run, [](const ltisim::LagsimResult &r) { return r.X.values; });
 }
 
 }  // namespace

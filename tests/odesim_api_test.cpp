@@ -153,17 +153,7 @@ TEST(Api, TheCallersInterruptStopsTheCall)
         return ltisim::odesim({A.data(), n, n}, B, ltisim::MatrixView::row(C), {D.data(), 1, 1}, u,
                               t, x0, ltisim::Hold::foh, false, options);
     };
-    int asked = 0;
-    const ltisim::OdesimResult whole = run({[&] { return ++asked, false; }});
-    EXPECT_GT(asked, 1);
-    EXPECT_EQ(whole.y.values, run({}).y.values);
-    try {
-        run({[] { return true; }});
-        ADD_FAILURE() << "not interrupted";
-    } catch (const ltisim::Error &e) {
-        EXPECT_EQ(e.identifier(), "ltisim:interrupted");
-        EXPECT_EQ(e.message(), "Interrupted by the user.");
-    }
+    testsupport::expect_caller_interrupt(run, [](const ltisim::OdesimResult &r) { return r.y.values; });
 }
 
 }  // namespace
