@@ -168,10 +168,8 @@ private:
     Adjust adjust_;
     double short_above_;  // a remainder above it is one step short
     ltisim::Pace<> pace_;
-    // The next interval's index: of a type that no store of a count or a
-    // remainder may alias, so that it stays in a register while add() runs.
-    std::ptrdiff_t next_ = 0;
-    bool uniform_ = true;
+    std::ptrdiff_t next_ = 0;  // the next interval's index
+    bool uniform_ = true;      // every split so far alike (none written)
     // The lengths of the last interval and of the one before that of
     // another length, and their splits as recorded. At first a signalling
     // NaN, which no subtraction gives.
