@@ -3,10 +3,10 @@
 // table of kernels of each instruction set.
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "common/pace.h"
 #include "common/padded.h"
