@@ -150,9 +150,7 @@ void lagsim_around(benchmark::State &state, bool api)
             benchmark::ClobberMemory();
         }
     } else {
-        int first = 0;
-        while (tau != 0.0 && s.t[first] < tau)
-            ++first;
+        const int first = tau != 0.0 ? ltisim::lag::first_delayed(s.t.data(), L, tau, never) : 0;
         ltisim::lag::Propagation sim(
             ltisim::lag::Plant{s.A.data(), s.B.data(), Ad.data(), Bd.data(), call_states},
             ltisim::lag::Grid{s.t.data(), s.u.data(), L, tau, first}, whole_step, never);

@@ -202,8 +202,7 @@ void plan_grid(Steps &s, const double *t, int points, double h, const ltisim::In
                StepPlanner::Adjust adjust)
 {
     StepPlanner planner(s, h, stop, adjust);
-    int i = 0;
-    planner.add_points([&](double &time) { return i < points && ((time = t[i++]), true); });
+    planner.add_times(t, points);
     planner.finish();
 }
 

@@ -157,6 +157,12 @@ public:
         next_ = at;
         pace_.left = pace.left;
     }
+    // The intervals of the grid t[0 .. points-1].
+    void add_times(const double *t, int points)
+    {
+        int i = 0;
+        add_points([&](double &time) { return i < points && ((time = t[i++]), true); });
+    }
     void finish();
 
 private:

@@ -67,8 +67,7 @@ void Propagation::plan(void *block)
     if (options_.watch_rounding && N > 0)
         planner.watch_rounding(std::ldexp(std::fmax(std::fabs(t[0]), std::fabs(t[N - 1])), -46));
     if (!g_.delayed()) {
-        int i = 0;
-        planner.add_points([&](double &time) { return i < N && ((time = t[i++]), true); });
+        planner.add_times(t, N);
         held_ = g_.u;
         picks_ = 0;
     } else {

@@ -95,6 +95,22 @@ api_outcome(const std::function<std::vector<ltisim::Matrix>(std::vector<ltisim::
     return o;
 }
 
+// call() throws ltisim::Error with this identifier and message. Returns the
+// error's what(), empty when nothing was thrown.
+template <typename Call>
+std::string expect_error(Call call, const std::string &id, const std::string &message)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no error: " << message;
+    } catch (const ltisim::Error &e) {
+        EXPECT_EQ(e.identifier(), id);
+        EXPECT_EQ(e.message(), message);
+        return e.what();
+    }
+    return "";
+}
+
 // run(options), a call long enough to be asked more than once, honours the
 // caller's interrupt: asked repeatedly when it never stops, with the same
 // values (values(result)) as without an interrupt; stopped at once with
@@ -106,13 +122,8 @@ void expect_caller_interrupt(Run run, Values values)
     const auto whole = run({[&] { return ++asked, false; }});
     EXPECT_GT(asked, 1);
     EXPECT_EQ(values(whole), values(run({})));
-    try {
-        run({[] { return true; }});
-        ADD_FAILURE() << "not interrupted";
-    } catch (const ltisim::Error &e) {
-        EXPECT_EQ(e.identifier(), "ltisim:interrupted");
-        EXPECT_EQ(e.message(), "Interrupted by the user.");
-    }
+    expect_error([&] { run({[] { return true; }}); }, "ltisim:interrupted",
+                 "Interrupted by the user.");
 }
 
 }  // namespace testsupport

@@ -201,16 +201,9 @@ TEST(Api, OutputsOfAnotherSizeAreRefused)
         {X, U, "output 1 must hold 2 x 11 = 22 doubles: 21 given"},
         {X1, U1, "output 2 must hold 11 x 1 = 11 doubles: 12 given"},
     };
-    for (const auto &c : cases) {
-        try {
-            into(c.x, c.u);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const ltisim::Error &e) {
-            EXPECT_EQ(e.identifier(), "lagsim:outputs");
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(std::string(e.what()), std::string("lagsim: ") + c.message);
-        }
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(testsupport::expect_error([&] { into(c.x, c.u); }, "lagsim:outputs", c.message),
+                  std::string("lagsim: ") + c.message);
 }
 
 TEST(Api, TheCallersInterruptStopsTheCall)

@@ -148,8 +148,7 @@ TEST(Plan, RepeatedLengthsKeepTheirOwnSplitAndMarks)
         ltisim::carve(block.data(), lay);
         ltisim::lag::StepPlanner planner(steps, h, ltisim::Interrupt{});
         planner.watch_rounding(1e-12);
-        int i = 0;
-        planner.add_points([&](double &time) { return i <= intervals && ((time = t[i++]), true); });
+        planner.add_times(t.data(), intervals + 1);
         planner.finish();
         for (int i = 0; i < intervals; ++i) {
             const ltisim::lag::Split want = ltisim::lag::split(t[i + 1] - t[i], h);

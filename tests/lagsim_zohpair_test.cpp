@@ -14,6 +14,7 @@
 
 #include "ltisim/lagsim_routines.h"
 #include "ltisim/zohpair.h"
+#include "tests/api_outcome.h"
 
 namespace {
 
@@ -352,15 +353,8 @@ TEST(Zohpair, CheckedApi)
          "zohpair:value",
          "argument 3 (h) must be a positive finite step: -0.5 given"},
     };
-    for (const auto &c : cases) {
-        try {
-            ltisim::zohpair(c.A, c.B, c.h);
-            ADD_FAILURE() << "no error: " << c.message;
-        } catch (const ltisim::Error &e) {
-            EXPECT_EQ(e.identifier(), c.id);
-            EXPECT_EQ(e.message(), c.message);
-        }
-    }
+    for (const auto &c : cases)
+        testsupport::expect_error([&] { ltisim::zohpair(c.A, c.B, c.h); }, c.id, c.message);
 }
 
 }  // namespace

@@ -128,15 +128,12 @@ TEST(Api, OutputsOfAnotherSizeAreRefused)
         {y, x_long, "output 2 must hold 8 x 2 = 16 doubles: 17 given"},
     };
     for (const auto &c : cases) {
-        try {
+        const auto call = [&] {
             ltisim::odesim(c.y, c.x, view(s.A), view(s.B), view(s.C), view(s.D), view(s.u), s.t,
                            s.x0);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const ltisim::Error &e) {
-            EXPECT_EQ(e.identifier(), "odesim:outputs");
-            EXPECT_EQ(e.message(), c.message);
-            EXPECT_EQ(std::string(e.what()), std::string("odesim: ") + c.message);
-        }
+        };
+        EXPECT_EQ(testsupport::expect_error(call, "odesim:outputs", c.message),
+                  std::string("odesim: ") + c.message);
     }
 }
 

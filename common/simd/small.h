@@ -97,25 +97,15 @@ struct Small {
         return V::template lane_broadcast<l % W>(x.v[l / W]);
     }
 
-    // M (S x N, column l at l * S) times x: each row a sum from +0.0 in
-    // ascending l, every lane of x broadcast in turn.
-    static LTISIM_INLINE State matvec(const double *M, const State &x)
-    {
-        State acc = zero();
-        for_each<N>([&](auto l) {
-            const V b = lane<l>(x);
-            for_each<NV>([&](auto j) { acc.v[j] = acc.v[j] + V::load(M + l * S + W * j) * b; });
-        });
-        return acc;
-    }
-
-    // The same product with each row's sum started from its first term
-    // rather than from +0.0: one add shorter on the chain from x to the
-    // result, and the same value but for the sign of a zero row, which may
-    // be -0 where matvec's is +0 (a sum from +0.0 is never -0, and the start
-    // changes nothing else: +0.0 + p is p for every p but -0, NaN payloads
-    // included). A kernel uses it only where no later operation tells the
-    // two zeros apart, or where what it keeps passes through store_plus_zero.
+    // M (S x N, column l at l * S) times x, every lane of x broadcast in
+    // turn: each row a sum in ascending l started from its first term rather
+    // than from +0.0 as the described products are. That is one add shorter
+    // on the chain from x to the result, and the same value but for the sign
+    // of a zero row, which may be -0 where the sum from +0.0 is +0 (a sum
+    // from +0.0 is never -0, and the start changes nothing else: +0.0 + p is
+    // p for every p but -0, NaN payloads included). A kernel uses it only
+    // where no later operation tells the two zeros apart, or where what it
+    // keeps passes through store_plus_zero.
     static LTISIM_INLINE State matvec_from_first(const double *M, const State &x)
     {
         State acc;

@@ -51,6 +51,26 @@ inline Vec matmul(const Vec &P, const Vec &Q, int n)
     return R;
 }
 
+// k whole base steps: F = Ad^k by repeated multiplication on the right,
+// G = Ad G + Bd from G_1 = Bd (F_0 = I, G_0 = +0).
+inline void whole_steps(const Vec &Ad, const Vec &Bd, int k, int n, Vec &F, Vec &G)
+{
+    F.assign(static_cast<std::size_t>(n) * n, 0.0);
+    G.assign(n, 0.0);
+    for (int r = 0; r < n; ++r)
+        F[r + r * n] = 1.0;
+    if (k >= 1) {
+        F = Ad;
+        G = Bd;
+    }
+    for (int j = 1; j < k; ++j) {
+        F = matmul(F, Ad, n);
+        const Vec AG = matvec(Ad, G, n);
+        for (int r = 0; r < n; ++r)
+            G[r] = AG[r] + Bd[r];
+    }
+}
+
 // States at every point of the grid t, as columns of an n x N matrix:
 // k = trunc(dt/h) exact steps, then one Euler step over the remainder.
 inline Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, const Vec &u,
@@ -65,20 +85,8 @@ inline Vec propagate(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, c
         const double dt = t[i + 1] - t[i];
         const int k = static_cast<int>(dt / h);
         const double rem = dt - static_cast<double>(k) * h;
-        // F = Ad^k by repeated multiplication on the right, G = Ad G + Bd.
-        Vec F(n * n, 0.0), G(n, 0.0);
-        for (int r = 0; r < n; ++r)
-            F[r + r * n] = 1.0;
-        if (k >= 1) {
-            F = Ad;
-            G = Bd;
-        }
-        for (int j = 1; j < k; ++j) {
-            F = matmul(F, Ad, n);
-            Vec AG = matvec(Ad, G, n);
-            for (int r = 0; r < n; ++r)
-                G[r] = AG[r] + Bd[r];
-        }
+        Vec F, G;
+        whole_steps(Ad, Bd, k, n, F, G);
         Vec x(X.begin() + i * n, X.begin() + (i + 1) * n);
         Vec p = matvec(F, x, n);
         Vec y(n);
@@ -293,19 +301,8 @@ inline Vec local_rk4(const Vec &A, const Vec &B, const Vec &Ad, const Vec &Bd, c
             k = 0;
             r = dt;
         }
-        Vec F(n * n, 0.0), G(n, 0.0);
-        for (int c = 0; c < n; ++c)
-            F[c + c * n] = 1.0;
-        if (k >= 1) {
-            F = Ad;
-            G = Bd;
-        }
-        for (int j = 1; j < k; ++j) {
-            F = matmul(F, Ad, n);
-            const Vec AG = matvec(Ad, G, n);
-            for (int c = 0; c < n; ++c)
-                G[c] = AG[c] + Bd[c];
-        }
+        Vec F, G;
+        whole_steps(Ad, Bd, k, n, F, G);
         Vec start(X.begin() + i * n, X.begin() + (i + 1) * n);
         if (next < resets.size() && resets[next] == i) {
             for (double &v : stage)
