@@ -20,6 +20,7 @@
 # cmake/matlab.cmake, which list themselves in LTISIM_PLUGIN_HOSTS.
 
 set(LTISIM_PLUGIN_HOSTS "")
+find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_sources.cmake)
 
 # The symbols a macOS plug-in exports.
@@ -101,7 +102,7 @@ function(ltisim_add_plugin name)
   target_include_directories(${target} SYSTEM PRIVATE ${includes})
   target_compile_definitions(${target} PRIVATE ${definitions}
     LTISIM_MEX_RELEASE=${LTISIM_MEX_RELEASE} LTISIM_MEX_API=${arg_API})
-  target_link_libraries(${target} PRIVATE ${libraries})
+  target_link_libraries(${target} PRIVATE ${libraries} Threads::Threads)
   if(APPLE)
     target_link_options(${target} PRIVATE "LINKER:-exported_symbols_list,${_ltisim_exports_list}")
   elseif(UNIX)

@@ -22,16 +22,21 @@ struct Interrupt {
 class CallHost {
 public:
     Interrupt interrupt;
+    // Threads an ensemble may run on (common/pool.h); 0: the default.
+    int threads = 0;
     // A block of `bytes` every byte of which the call writes before it reads
     // it; null when none can be had.
     virtual void *take(std::size_t bytes) = 0;
     // Gives a block of take() back before the call ends (the rest goes when
     // the call ends, however it ends).
     virtual void give_back(void *block) = 0;
-    // Output `slot`, a rows x cols double matrix every element of which the
-    // call writes: its column-major data, or null when none can be had (or
-    // when it is empty). It is the caller's only once the call has returned.
-    virtual double *output(int slot, std::size_t rows, std::size_t cols) = 0;
+    // Output `slot`, a rows x cols double matrix (pages of them, one after
+    // the other, for pages != 1: a three-dimensional array) every element of
+    // which the call writes: its column-major data, or null when none can be
+    // had (or when it is empty). It is the caller's only once the call has
+    // returned.
+    virtual double *output(int slot, std::size_t rows, std::size_t cols,
+                           std::size_t pages = 1) = 0;
     virtual void warn(const char *identifier, const char *message) = 0;
 
 protected:

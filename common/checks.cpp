@@ -49,17 +49,45 @@ void warn(CallHost &host, const Context &c, const char *kind, const char *format
     host.warn(identifier, message);
 }
 
-void readable(const Context &c, const Argument &a, int position, const char *name)
+void readable(const Context &c, const Argument &a, int position, const char *name, bool may_page)
 {
     if (a.other_kind != nullptr)
         fail(c, "class",
              Message("argument %d (%s) must be a real double array; %s was given", position, name,
                      a.other_kind));
-    if (a.dimensions != nullptr)
+    if (a.dimensions != nullptr && !(may_page && a.paged))
         fail(c, "dimensions",
-             Message("argument %d (%s) must be a matrix (two dimensions): a %s array was given",
+             Message(may_page ? "argument %d (%s) must be a matrix or a stack of pages (three "
+                                "dimensions): a %s array was given"
+                              : "argument %d (%s) must be a matrix (two dimensions): a %s array "
+                                "was given",
                      position, name, a.dimensions));
     counts_fit(c, a, position, name);
+    if (a.paged && a.pages > static_cast<std::size_t>(INT_MAX))
+        fail(c, "size",
+             Message("argument %d (%s) has too many pages: %llu given, at most %d", position, name,
+                     static_cast<unsigned long long>(a.pages), INT_MAX));
+}
+
+PageCount page_count(const Context &c, const Argument *args, int count, const char *const *names)
+{
+    PageCount k;
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!args[i].paged)
+            continue;
+        const int K = static_cast<int>(args[i].pages);
+        if (first < 0) {
+            first = i;
+            k = PageCount{K, true};
+        } else if (K != k.K) {
+            fail(c, "pages",
+                 Message("argument %d (%s) has %d pages and argument %d (%s) has %d: every paged "
+                         "argument must have the same number of pages K",
+                         first + 1, names[first], k.K, i + 1, names[i], K));
+        }
+    }
+    return k;
 }
 
 void counts_fit(const Context &c, const Argument &a, int position, const char *name)
@@ -85,9 +113,16 @@ void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what
 double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
                const char *what)
 {
-    double *data = host.output(slot, rows, cols);
-    if (data == nullptr && rows != 0 && cols != 0) {
-        const double bytes = static_cast<double>(rows) * static_cast<double>(cols) * sizeof(double);
+    return output(host, c, slot, rows, cols, 1, what);
+}
+
+double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
+               std::size_t pages, const char *what)
+{
+    double *data = host.output(slot, rows, cols, pages);
+    if (data == nullptr && rows != 0 && cols != 0 && pages != 0) {
+        const double bytes = static_cast<double>(rows) * static_cast<double>(cols) *
+                             static_cast<double>(pages) * sizeof(double);
         fail(c, "memory",
              Message("the host could not provide %llu bytes for %s",
                      bytes < 1.8e19 ? static_cast<unsigned long long>(bytes)

@@ -10,7 +10,9 @@
 //   outputs     more outputs requested than the call gives
 //   arguments   an argument count the module does not take
 //   class       an argument that is not a real, dense double array
-//   dimensions  an argument with more than two dimensions
+//   dimensions  an argument with more than two dimensions (three where it
+//               may hold pages)
+//   pages       paged arguments whose page counts differ
 //   size        a count or shape the call cannot take
 //   value       a value the call cannot take (a step, a time, a delay)
 //   steps       a base step that would take too many whole steps
@@ -64,8 +66,20 @@ void warn(CallHost &host, const Context &c, const char *kind, const char *format
 
 // The argument at `position` (from 1), called `name`, is one the module can
 // read as doubles: a real, dense, two-dimensional double array (lagsim:class,
-// lagsim:dimensions otherwise) whose counts fit an int (lagsim:size).
-void readable(const Context &c, const Argument &a, int position, const char *name);
+// lagsim:dimensions otherwise) whose counts fit an int (lagsim:size). With
+// may_page, a three-dimensional one too: a stack of pages.
+void readable(const Context &c, const Argument &a, int position, const char *name,
+              bool may_page = false);
+
+// The pages of an ensemble: K of every paged argument among args[0 ..
+// count-1] (named names[i], at position i + 1), or 1 with none paged
+// (paged says which). Arguments with different K: "<module>:pages", naming
+// two of them and their counts.
+struct PageCount {
+    int K = 1;
+    bool paged = false;
+};
+PageCount page_count(const Context &c, const Argument *args, int count, const char *const *names);
 // Its counts fit an int, whatever its kind.
 void counts_fit(const Context &c, const Argument &a, int position, const char *name);
 
@@ -74,6 +88,9 @@ void counts_fit(const Context &c, const Argument &a, int position, const char *n
 void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what);
 double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
                const char *what);
+// An output of `pages` pages (one: a matrix).
+double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
+               std::size_t pages, const char *what);
 
 // Formats a double for a message, the one way every message prints numbers:
 // the fewest significant digits that read back as exactly this double, in

@@ -53,7 +53,12 @@ struct Arguments {
                         dims[i] + used, sizeof dims[i] - static_cast<std::size_t>(used),
                         d == 0 ? "%llu" : " x %llu", static_cast<unsigned long long>(size[d]));
                 a.dimensions = dims[i];
-                continue;
+                if (count > 3)
+                    continue;
+                // Pages: the checks read them where a module takes them.
+                a.cols = static_cast<std::size_t>(size[1]);
+                a.pages = static_cast<std::size_t>(size[2]);
+                a.paged = true;
             }
             a.data = mxGetPr(array);
         }
@@ -91,12 +96,18 @@ public:
             mxFree(block);
     }
 
-    double *output(int slot, std::size_t rows, std::size_t cols) override
+    double *output(int slot, std::size_t rows, std::size_t cols, std::size_t pages) override
     {
         mxArray *array = nullptr;
         try {
-            array = mxCreateUninitNumericMatrix(static_cast<mwSize>(rows),
-                                                static_cast<mwSize>(cols), mxDOUBLE_CLASS, mxREAL);
+            if (pages == 1) {
+                array = mxCreateUninitNumericMatrix(
+                    static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxDOUBLE_CLASS, mxREAL);
+            } else {
+                const mwSize size[3] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols),
+                                        static_cast<mwSize>(pages)};
+                array = mxCreateUninitNumericArray(3, size, mxDOUBLE_CLASS, mxREAL);
+            }
         } catch (const std::exception &) {
             array = nullptr;
         }

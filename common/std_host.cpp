@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "common/std_host.h"
 
+#include <cstdio>
 #include <new>
 
 #include "common/checks.h"
@@ -10,6 +11,7 @@ namespace ltisim {
 StdHost::StdHost(const Options &options, const char *function)
     : options_(options), function_(function)
 {
+    threads = options_.threads;
     if (options_.interrupted)
         interrupt = Interrupt{
             [](void *context) { return static_cast<const Options *>(context)->interrupted(); },
@@ -24,6 +26,8 @@ void StdHost::into(int slot, std::span<double> memory)
 
 void StdHost::owned(int slot, Matrix *matrix) { owned_[slot] = matrix; }
 
+void StdHost::owned(int slot, Pages *pages) { batch_[slot] = pages; }
+
 void *StdHost::take(std::size_t bytes)
 {
     const std::size_t start = (local_used_ + 63) / 64 * 64;
@@ -31,13 +35,13 @@ void *StdHost::take(std::size_t bytes)
         local_used_ = start + bytes;
         return local_ + start;
     }
-    if (heap_blocks_ == max_blocks)
-        return nullptr;
-    auto block = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]);
-    if (block == nullptr)
-        return nullptr;
-    blocks_[heap_blocks_] = std::move(block);
-    return blocks_[heap_blocks_++].get();
+    for (auto &slot : blocks_) {
+        if (slot != nullptr)
+            continue;
+        slot.reset(new (std::nothrow) unsigned char[bytes]);
+        return slot.get();
+    }
+    return nullptr;
 }
 
 void StdHost::give_back(void *block)
@@ -47,30 +51,51 @@ void StdHost::give_back(void *block)
             b.reset();
 }
 
-double *StdHost::output(int slot, std::size_t rows, std::size_t cols)
+double *StdHost::output(int slot, std::size_t rows, std::size_t cols, std::size_t pages)
 {
+    const std::size_t size = rows * cols * pages;
     if (given_[slot]) {
-        if (into_[slot].size() != rows * cols)
-            checks::fail(
-                checks::Context{function_}, "outputs",
-                checks::Message("output %d must hold %llu x %llu = %llu doubles: %llu given",
-                                slot + 1, static_cast<unsigned long long>(rows),
-                                static_cast<unsigned long long>(cols),
-                                static_cast<unsigned long long>(rows * cols),
-                                static_cast<unsigned long long>(into_[slot].size())));
+        if (into_[slot].size() != size) {
+            char shape[96];
+            std::snprintf(shape, sizeof shape, pages == 1 ? "%llu x %llu" : "%llu x %llu x %llu",
+                          static_cast<unsigned long long>(rows),
+                          static_cast<unsigned long long>(cols),
+                          static_cast<unsigned long long>(pages));
+            checks::fail(checks::Context{function_}, "outputs",
+                         checks::Message("output %d must hold %s = %llu doubles: %llu given",
+                                         slot + 1, shape, static_cast<unsigned long long>(size),
+                                         static_cast<unsigned long long>(into_[slot].size())));
+        }
         return into_[slot].data();
     }
-    if (owned_[slot] == nullptr)
-        return nullptr;
-    Matrix &m = *owned_[slot];
-    try {
-        m.values.resize(rows * cols);
-    } catch (const std::bad_alloc &) {
-        return nullptr;
+    if (owned_[slot] != nullptr) {
+        Matrix &m = *owned_[slot];
+        if (!resize(m.values, size))
+            return nullptr;
+        m.rows = rows;
+        m.cols = cols;
+        return m.values.data();
     }
-    m.rows = rows;
-    m.cols = cols;
-    return m.values.data();
+    if (batch_[slot] != nullptr) {
+        Pages &b = *batch_[slot];
+        if (!resize(b.values, size))
+            return nullptr;
+        b.rows = rows;
+        b.cols = cols;
+        b.pages = pages;
+        return b.values.data();
+    }
+    return nullptr;
+}
+
+bool StdHost::resize(std::vector<double> &values, std::size_t size)
+{
+    try {
+        values.resize(size);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
 void StdHost::warn(const char *identifier, const char *message)

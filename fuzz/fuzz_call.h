@@ -250,4 +250,112 @@ checked_call(ltisim::standalone::MexFunction entry, int nlhs,
     return r;
 }
 
+// ---- Ensembles --------------------------------------------------------------
+//
+// A call with an argument of three dimensions is an ensemble: page k of each
+// output must be, to the bit, the two-dimensional call with page k of every
+// paged argument (and the shared ones as they are), and the ensemble is
+// accepted exactly when every such call is. Checked against the entry point
+// itself, whose two-dimensional calls the references check.
+
+// The pages of a call's first `read` arguments: pageable[i] is '1' where
+// argument i may hold pages, 's' where each page must be 1 x 1, '0' where it
+// may not. Empty (no value) for a call without three-dimensional arguments
+// or with an argument that is not a real dense double (the plain checks
+// judge those); refuse set for one that must be refused whatever its values.
+struct Ensemble {
+    bool refuse = false;
+    int K = 0;
+    std::vector<std::vector<Array>> pages;  // the call of each page
+};
+
+inline bool ensemble_of(const std::vector<Array> &args, std::size_t read, const char *pageable,
+                        Ensemble &e)
+{
+    bool any = false;
+    for (std::size_t i = 0; i < read && i < args.size(); ++i) {
+        const mxArray *a = args[i].get();
+        if (!(mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a)))
+            return false;
+        any = any || mxGetNumberOfDimensions(a) > 2;
+    }
+    if (!any)
+        return false;
+    e = Ensemble{};
+    std::size_t K = 0;
+    bool paged = false;
+    for (std::size_t i = 0; i < read; ++i) {
+        const mxArray *a = args[i].get();
+        const std::size_t d = mxGetNumberOfDimensions(a);
+        if (d == 2)
+            continue;
+        const mwSize *size = mxGetDimensions(a);
+        if (d > 3 || pageable[i] == '0' || (pageable[i] == 's' && size[0] * size[1] != 1) ||
+            (paged && size[2] != K) || size[0] > INT_MAX || size[1] > INT_MAX) {
+            e.refuse = true;
+            return true;
+        }
+        K = size[2];
+        paged = true;
+    }
+    e.K = static_cast<int>(K);
+    for (std::size_t k = 0; k < K; ++k) {
+        std::vector<Array> call;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const mxArray *a = args[i].get();
+            if (i >= read || mxGetNumberOfDimensions(a) == 2) {
+                call.push_back(args[i]);
+                continue;
+            }
+            const mwSize *size = mxGetDimensions(a);
+            const std::size_t count = size[0] * size[1];
+            const double *data = mxGetPr(a) + k * count;
+            call.push_back(matrix(size[0], size[1], std::vector<double>(data, data + count)));
+        }
+        e.pages.push_back(std::move(call));
+    }
+    return true;
+}
+
+// Calls the ensemble and each of its pages; faults where they disagree.
+inline void check_ensemble(MexFunction entry, int nlhs, const std::vector<Array> &args,
+                           const Ensemble &e)
+{
+    const CallResult r = checked_call(entry, nlhs, args);
+    if (e.refuse) {
+        if (r.ok)
+            fault("accepted an ensemble whose pages are not the module's (dimensions, counts)");
+        return;
+    }
+    for (int k = 0; k < e.K; ++k) {
+        const CallResult page = checked_call(entry, nlhs, e.pages[static_cast<std::size_t>(k)]);
+        if (page.ok != r.ok)
+            faultf("page %d alone was %s, the ensemble %s: %s", k + 1,
+                   page.ok ? "accepted" : "refused", r.ok ? "accepted" : "refused",
+                   (page.ok ? r.error : page.error).c_str());
+        if (!r.ok)
+            return;
+        for (std::size_t o = 0; o < page.outputs.size() && o < r.outputs.size(); ++o) {
+            if (!page.outputs[o])
+                continue;
+            if (!r.outputs[o])
+                fault("an ensemble's output is missing");
+            const mxArray *got = r.outputs[o].get();
+            const std::size_t rows = page.outputs[o].rows(), cols = page.outputs[o].cols();
+            const mwSize *size = mxGetDimensions(got);
+            const std::size_t d = mxGetNumberOfDimensions(got);
+            if (size[0] != rows || (d == 2 ? mxGetN(got) : size[1]) != cols ||
+                (e.K != 1 && (d != 3 || size[2] != static_cast<std::size_t>(e.K))))
+                fault("an ensemble's output has the wrong shape");
+            const double *want = page.outputs[o].data();
+            const double *have = mxGetPr(got) + static_cast<std::size_t>(k) * rows * cols;
+            for (std::size_t i = 0; i < rows * cols; ++i)
+                if (std::bit_cast<std::uint64_t>(have[i]) != std::bit_cast<std::uint64_t>(want[i]))
+                    faultf("page %d of output %zu differs from its own call at element %zu: %a "
+                           "instead of %a",
+                           k + 1, o + 1, i, have[i], want[i]);
+        }
+    }
+}
+
 }  // namespace fuzzcall

@@ -225,6 +225,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzcall::Bytes in(data, size);
     const lagcalls::Call call = lagcalls::decode(in);
     const std::vector<Array> &args = call.args;
+    // Three dimensions: an ensemble, each page of which is a call.
+    fuzzcall::Ensemble ensemble;
+    const bool nine_arguments = args.size() == 9;
+    if (args.size() >= 6 &&
+        fuzzcall::ensemble_of(args, nine_arguments ? 9 : 6,
+                              nine_arguments ? "1111010s1" : "111111", ensemble)) {
+        fuzzcall::check_ensemble(ltisim::lag::mexFunction, call.nlhs, args, ensemble);
+        return 0;
+    }
 
     // What the call must do, when its classes and shapes are lagsim's.
     std::optional<Delayed> delayed;

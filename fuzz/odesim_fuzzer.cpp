@@ -86,6 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzcall::Bytes in(data, size);
     const odecalls::Call call = odecalls::decode(in);
     const std::vector<Array> &args = call.args;
+    // Three dimensions: an ensemble, each page of which is a call.
+    fuzzcall::Ensemble ensemble;
+    if (fuzzcall::ensemble_of(args, args.size() >= 8 ? 8 : args.size(), "11111010", ensemble)) {
+        fuzzcall::check_ensemble(ltisim::ode::mexFunction, call.nlhs, args, ensemble);
+        return 0;
+    }
     const std::optional<Call> valid = view(call.nlhs, args);
 
     const ltisim::standalone::CallResult r =

@@ -49,6 +49,8 @@ double *mxGetPr(const mxArray *array);
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
                               mxComplexity flag);
 mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag);
+mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+                                    mxComplexity flag);
 void *mxCalloc(std::size_t n, std::size_t size);
 void *mxMalloc(std::size_t n);
 void mxFree(void *ptr);

@@ -360,7 +360,15 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
 
 mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag)
 {
-    mxArray *a = ltisim::standalone::create(class_id, {m, n}, flag, false, 0);
+    const mwSize dims[2] = {m, n};
+    return mxCreateUninitNumericArray(2, dims, class_id, flag);
+}
+
+mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+                                    mxComplexity flag)
+{
+    mxArray *a = ltisim::standalone::create(class_id, std::vector<std::size_t>(dims, dims + ndim),
+                                            flag, false, 0);
     ScopeAccess::created(a);
     // A real host leaves the data as it finds it; here every double is a
     // NaN of its own payload, so that an element the caller failed to write

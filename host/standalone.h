@@ -7,7 +7,7 @@
 //   - arrays with a class, a complexity, a sparsity and real dimensions; the
 //     data block of each array is allocated at its exact size, so that a
 //     sanitizer sees any read or write past it;
-//   - arrays made by mxCreateUninitNumericMatrix filled with the NaN
+//   - arrays made by mxCreateUninitNumericMatrix (or Array) filled with the NaN
 //     `unwritten`, so that an element the caller failed to write shows;
 //   - mxMalloc memory with every byte 0xFF, so that a double read before it
 //     is written is a NaN and an int -1;
@@ -41,7 +41,7 @@
 
 namespace ltisim::standalone {
 
-// The bits of every double of an array from mxCreateUninitNumericMatrix
+// The bits of every double of an array from mxCreateUninitNumericMatrix or Array
 // until its creator writes it: a quiet NaN with a payload of its own.
 inline constexpr unsigned long long unwritten = 0x7FF8DEADDEADDEADull;
 

@@ -3,13 +3,17 @@
 // then the plan object runs it (lagsim/propagation.h).
 #include "lagsim/call.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/checks.h"
 #include "common/pace.h"
+#include "common/pool.h"
 #include "lagsim/kernels.h"
 #include "lagsim/propagation.h"
 #include "ltisim/lagsim_routines.h"
@@ -44,10 +48,11 @@ struct Arg {
     long long numel() const { return static_cast<long long>(rows) * cols; }
 };
 
-// Checks the arguments' kinds and counts, in order.
+// Checks the arguments' kinds and counts, in order; those that `pageable`
+// names (by position) may hold pages.
 template <int Count>
 void load(const Context &c, Arg (&args)[Count], const Argument *given,
-          const char *const (&names)[Count])
+          const char *const (&names)[Count], const char *pageable)
 {
     for (int i = 0; i < Count; ++i) {
         Arg &a = args[i];
@@ -55,7 +60,7 @@ void load(const Context &c, Arg (&args)[Count], const Argument *given,
         a.a = &given[i];
         a.position = i + 1;
         a.name = names[i];
-        ltisim::checks::readable(c, given[i], a.position, a.name);
+        ltisim::checks::readable(c, given[i], a.position, a.name, pageable[i] == '1');
         a.rows = static_cast<int>(given[i].rows);
         a.cols = static_cast<int>(given[i].cols);
     }
@@ -306,47 +311,34 @@ void memory_after_plan(const Context &c, const Propagation &sim, int n, double h
 
 // ---- The two forms ---------------------------------------------------------
 
-// [X, U] = lagsim(A, B, Ad, Bd, h, u, t, tau, x0)
-void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
-{
-    static constexpr const char *names[9] = {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"};
-    Arg args[9];
-    load(c, args, given, names);
-    const Arg &A = args[0], &B = args[1], &Ad = args[2], &Bd = args[3], &h = args[4], &u = args[5],
-              &t = args[6], &tau = args[7], &x0 = args[8];
-    const int n = A.rows;
-    states(A);
-    vector(B, n);
-    square(Ad, n, "A");
-    vector(Bd, n);
-    nonempty(h);
-    nonempty(tau);
-    vector(x0, n);
-    const int N = samples(t);
-    if (u.numel() < N)
-        fail(c, "size",
-             Message("argument %d (%s) must hold at least N = %d values, one per sample time: %d x "
-                     "%d given",
-                     u.position, u.name, N, u.rows, u.cols));
+// ---- Delays ----------------------------------------------------------------
 
-    const double hv = h.data()[0];
-    const double delay = tau.data()[0];
-    const double *times = t.data();
-    int first = 0;
-    if (delay != 0.0) {  // -0 counts as zero, NaN does not
-        first = first_delayed(times, N, delay, host.interrupt);
-        if (first >= N)
+// The first sample at or after the delay (0 without one); none:
+// lagsim:delayTooLarge. `page` names a delay of a paged tau (0: shared).
+int delay_start(const Context &c, const double *times, int N, double delay, int page,
+                const ltisim::Interrupt &stop)
+{
+    if (delay == 0.0)  // -0 counts as zero, NaN does not
+        return 0;
+    const int first = first_delayed(times, N, delay, stop);
+    if (first >= N) {
+        if (page == 0)
             ltisim::checks::raise("lagsim:delayTooLarge", "Time delay is too large");
+        fail(c, "delayTooLarge", Message("Time delay is too large"));
     }
-    if (!(hv > 0.0 && hv <= DBL_MAX))
-        fail(c, "value",
-             Message("argument %d (%s) must be a positive finite base step: %s given", h.position,
-                     h.name, Number(hv).text));
-    sample_times(t, N, host.interrupt);
+    return first;
+}
+
+// A delay the grid can take: not negative, and the grid starts by the
+// shifted time of the first delayed sample.
+void delay_value(const Arg &t, const Arg &tau, double delay, int first)
+{
+    const Context &c = *tau.c;
     if (delay < 0.0)
         fail(c, "value",
              Message("argument %d (%s) must not be negative: %s given", tau.position, tau.name,
                      Number(delay).text));
+    const double *times = t.data();
     if (delay != 0.0 && times[0] - (times[first] - delay) > merge_tolerance) {
         // The state of the first delayed sample is the state at its shifted
         // time, which the grid must reach from its start.
@@ -359,31 +351,200 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
                      t.position, t.name, t.name, first + 1, Number(times[first] - delay).text,
                      Number(merge_tolerance).text, first + 1, t.name, Number(times[0]).text));
     }
+}
+
+// ---- The two forms ---------------------------------------------------------
+
+// Where page k of each operand is: its data, offset by k pages when paged.
+struct Paged {
+    const Arg &a;
+    std::ptrdiff_t size;  // doubles per page
+    const double *at(int k) const
+    {
+        return a.a->paged ? a.data() + static_cast<std::ptrdiff_t>(k) * size : a.data();
+    }
+};
+
+// A page's delay (any page of a shared tau: its first value).
+double delay_of(const Arg &tau, int k) { return tau.a->paged ? tau.data()[k] : tau.data()[0]; }
+
+// The pages of one plan: those whose delays have the same bits, in order.
+struct Group {
+    const int *pages;
+    int count;
+};
+
+// Runs the pages of a group on its plan `sim`, on the call's threads, each
+// with a block of its own for the tables and the working vectors (and the
+// held inputs of a delayed grid). A thread keeps its tables from one page
+// to the next when every page has the same plant.
+template <typename PlantOf>
+void run_pages(const Context &c, CallHost &host, const Propagation &sim, const Group &group,
+               const PlantOf &plant, bool shared_plant, const Paged &pu, const Paged &px0,
+               double *X, double *U, int n, int N)
+{
+    const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
+    const std::size_t run = round(sim.run_bytes());
+    const std::size_t per_thread = run + round(sim.held_doubles() * sizeof(double));
+    int threads = ltisim::Team(host.threads, host.interrupt).threads();
+    threads = threads < group.count ? threads : group.count;
+    // As many threads as their blocks fit the call's bound, one at least
+    // (which memory_after_plan has admitted).
+    while (threads > 1 && (per_thread > max_work_bytes / static_cast<std::size_t>(threads) ||
+                           !fits(sim.plan_bytes(), per_thread * static_cast<std::size_t>(threads))))
+        --threads;
+    auto *block = static_cast<unsigned char *>(
+        ltisim::checks::take(host, c, per_thread * static_cast<std::size_t>(threads),
+                             "the tables and working vectors"));
+    bool built[ltisim::max_threads] = {};  // each thread's own
+    ltisim::Team(threads, host.interrupt)
+        .run(group.count, [&](int item, int thread, const ltisim::Interrupt &stop) {
+            const int k = group.pages != nullptr ? group.pages[item] : item;
+            unsigned char *mine = block + per_thread * static_cast<std::size_t>(thread);
+            Propagation page(sim, plant(k), pu.at(k), stop, reinterpret_cast<double *>(mine + run));
+            page.prepare(mine, shared_plant && built[thread]);
+            built[thread] = true;
+            const std::ptrdiff_t at = k;
+            page.propagate(px0.at(k), X + at * n * N, U != nullptr ? U + at * N : nullptr);
+        });
+    host.give_back(block);
+}
+
+// [X, U] = lagsim(A, B, Ad, Bd, h, u, t, tau, x0), one page or K
+void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
+{
+    static constexpr const char *names[9] = {"A", "B", "Ad", "Bd", "h", "u", "t", "tau", "x0"};
+    Arg args[9];
+    load(c, args, given, names, "111101011");
+    const ltisim::checks::PageCount pages = ltisim::checks::page_count(c, given, 9, names);
+    const Arg &A = args[0], &B = args[1], &Ad = args[2], &Bd = args[3], &h = args[4], &u = args[5],
+              &t = args[6], &tau = args[7], &x0 = args[8];
+    const int n = A.rows;
+    states(A);
+    vector(B, n);
+    square(Ad, n, "A");
+    vector(Bd, n);
+    nonempty(h);
+    nonempty(tau);
+    if (tau.a->paged && tau.numel() != 1)
+        fail(c, "size",
+             Message("argument %d (%s) must hold one delay per page (1 x 1 x K) or be shared: "
+                     "%d x %d x %d given",
+                     tau.position, tau.name, tau.rows, tau.cols, pages.K));
+    vector(x0, n);
+    const int N = samples(t);
+    if (u.numel() < N)
+        fail(c, "size",
+             Message("argument %d (%s) must hold at least N = %d values, one per sample time: %d x "
+                     "%d given",
+                     u.position, u.name, N, u.rows, u.cols));
+
+    const double hv = h.data()[0];
+    const double *times = t.data();
+    // A shared delay is checked where a single call checks it; a paged one
+    // page by page once the times are known to be in order.
+    int first = 0;
+    if (!tau.a->paged)
+        first = delay_start(c, times, N, delay_of(tau, 0), 0, host.interrupt);
+    if (!(hv > 0.0 && hv <= DBL_MAX))
+        fail(c, "value",
+             Message("argument %d (%s) must be a positive finite base step: %s given", h.position,
+                     h.name, Number(hv).text));
+    sample_times(t, N, host.interrupt);
+    if (!tau.a->paged) {
+        delay_value(t, tau, delay_of(tau, 0), first);
+    } else {
+        for (int k = 0; k < pages.K; ++k) {
+            char prefix[64];
+            std::snprintf(prefix, sizeof prefix, "page %d of tau: ", k + 1);
+            const Context page{c.module, prefix};
+            Arg paged_tau = tau;
+            paged_tau.c = &page;
+            const double delay = delay_of(tau, k);
+            delay_value(t, paged_tau, delay,
+                        delay_start(page, times, N, delay, k + 1, host.interrupt));
+        }
+    }
     warn_several_values(host, c, h, tau);
     warn_matrix_samples(host, c, &t, u, N);
 
-    // The plan: one pass over the grid, bounded before its block is taken
-    // and checked before anything runs.
-    Propagation sim(Plant{A.data(), B.data(), Ad.data(), Bd.data(), n},
-                    Grid{times, u.data(), N, delay, first}, hv, host.interrupt,
-                    PlanOptions{nullptr, true, true});
-    memory_before_plan(c, t, A, sim, N, n, delay != 0.0);
-    sim.plan(ltisim::checks::take(host, c, sim.plan_bytes(), "the plan of the grid"));
-    if (!sim.within_step_limit())
-        step_counts(sim.steps(), hv, h);
-    warn_short_by_rounding(host, c, sim.steps(), hv, delay != 0.0);
-    memory_after_plan(c, sim, n, hv);
+    const auto K = static_cast<std::size_t>(pages.K);
+    const Paged pA{A, static_cast<std::ptrdiff_t>(n) * n}, pB{B, n}, pAd{Ad, pA.size},
+        pBd{Bd, n}, pu{u, static_cast<std::ptrdiff_t>(u.rows) * u.cols}, px0{x0, n};
+    const auto plant = [&](int k) { return Plant{pA.at(k), pB.at(k), pAd.at(k), pBd.at(k), n}; };
 
-    // Checked: from here on nothing fails (but the user may interrupt, or
-    // the host run out of memory).
-    double *X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
-                                       static_cast<std::size_t>(N), "the output X");
-    double *U = nlhs >= 2 ? ltisim::checks::output(host, c, 1, static_cast<std::size_t>(N), 1,
+    // The pages in groups of one delay each (a shared delay: one group), in
+    // the order of their delays' bits; each group's grid is planned once.
+    int *order = nullptr;
+    if (tau.a->paged) {
+        order = static_cast<int *>(
+            ltisim::checks::take(host, c, K * sizeof(int), "the order of the delays"));
+        for (int k = 0; k < pages.K; ++k)
+            order[k] = k;
+        std::sort(order, order + K, [&](int a, int b) {
+            const auto da = std::bit_cast<std::uint64_t>(delay_of(tau, a));
+            const auto db = std::bit_cast<std::uint64_t>(delay_of(tau, b));
+            return da != db ? da < db : a < b;
+        });
+    }
+    double *X = nullptr, *U = nullptr;
+    bool warned_rounding = false;
+    for (int g = 0; g < pages.K || (g == 0 && !pages.paged);) {
+        Group group{order != nullptr ? order + g : nullptr, pages.paged ? pages.K : 1};
+        if (order != nullptr) {
+            int end = g + 1;
+            while (end < pages.K && std::bit_cast<std::uint64_t>(delay_of(tau, order[end])) ==
+                                        std::bit_cast<std::uint64_t>(delay_of(tau, order[g])))
+                ++end;
+            group.count = end - g;
+        }
+        const int lead = order != nullptr ? order[g] : 0;
+        const double delay = delay_of(tau, lead);
+        const int start = delay != 0.0 ? first_delayed(times, N, delay, host.interrupt) : 0;
+
+        // The plan: one pass over the grid, bounded before its block is taken
+        // and checked before anything runs.
+        Propagation sim(plant(lead), Grid{times, pu.at(lead), N, delay, start}, hv,
+                        host.interrupt, PlanOptions{nullptr, true, true});
+        memory_before_plan(c, t, A, sim, N, n, delay != 0.0);
+        void *plan_block = ltisim::checks::take(host, c, sim.plan_bytes(), "the plan of the grid");
+        sim.plan(plan_block);
+        if (!sim.within_step_limit())
+            step_counts(sim.steps(), hv, h);
+        if (!warned_rounding)
+            warn_short_by_rounding(host, c, sim.steps(), hv, delay != 0.0);
+        warned_rounding = warned_rounding || sim.steps().short_by_rounding >= 0;
+        memory_after_plan(c, sim, n, hv);
+
+        // Checked: from here on nothing fails (but the user may interrupt, or
+        // the host run out of memory).
+        if (g == 0) {
+            X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
+                                       static_cast<std::size_t>(N), K, "the output X");
+            U = nlhs >= 2 ? ltisim::checks::output(host, c, 1, static_cast<std::size_t>(N), 1, K,
                                                    "the output U")
                           : nullptr;
-    if (N > 0)
-        sim.run(ltisim::checks::take(host, c, sim.run_bytes(), "the tables and working vectors"),
-                x0.data(), X, U);
+        }
+        if (!pages.paged) {
+            if (N > 0)
+                sim.run(ltisim::checks::take(host, c, sim.run_bytes(),
+                                             "the tables and working vectors"),
+                        x0.data(), X, U);
+            return;
+        }
+        if (N > 0)
+            run_pages(c, host, sim, group, plant, !(A.a->paged || B.a->paged || Ad.a->paged ||
+                                                    Bd.a->paged),
+                      pu, px0, X, U, n, N);
+        host.give_back(plan_block);
+        g += group.count;
+    }
+    if (pages.paged && pages.K == 0) {  // no pages: empty outputs
+        ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
+                               static_cast<std::size_t>(N), 0, "the output X");
+        if (nlhs >= 2)
+            ltisim::checks::output(host, c, 1, static_cast<std::size_t>(N), 1, 0, "the output U");
+    }
 }
 
 // X = lagsim(A1, B1, A2, B2, u, x0)
@@ -391,7 +552,8 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
 {
     static constexpr const char *names[6] = {"A1", "B1", "A2", "B2", "u", "x0"};
     Arg args[6];
-    load(c, args, given, names);
+    load(c, args, given, names, "111111");
+    const ltisim::checks::PageCount pages = ltisim::checks::page_count(c, given, 6, names);
     const Arg &A1 = args[0], &B1 = args[1], &A2 = args[2], &B2 = args[3], &u = args[4],
               &x0 = args[5];
     const int n = A1.rows;
@@ -403,12 +565,34 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     vector(x0, n);
     warn_matrix_samples(host, c, nullptr, u, N);
 
-    RecurrenceRun run(Recurrence{A1.data(), B1.data(), A2.data(), B2.data(), n}, host.interrupt);
+    const auto K = static_cast<std::size_t>(pages.K);
     double *X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
-                                       static_cast<std::size_t>(N), "the output X");
-    // Its scratch goes back before the call returns.
-    void *block = ltisim::checks::take(host, c, run.bytes(), "the working vectors");
-    run.run(block, u.data(), N, x0.data(), X);
+                                       static_cast<std::size_t>(N), K, "the output X");
+    const Paged pA1{A1, static_cast<std::ptrdiff_t>(n) * n}, pB1{B1, n}, pA2{A2, pA1.size},
+        pB2{B2, n}, pu{u, static_cast<std::ptrdiff_t>(u.rows) * u.cols}, px0{x0, n};
+    const auto recurrence_of = [&](int k) {
+        return Recurrence{pA1.at(k), pB1.at(k), pA2.at(k), pB2.at(k), n};
+    };
+    if (!pages.paged) {
+        RecurrenceRun run(recurrence_of(0), host.interrupt);
+        // Its scratch goes back before the call returns.
+        void *block = ltisim::checks::take(host, c, run.bytes(), "the working vectors");
+        run.run(block, u.data(), N, x0.data(), X);
+        host.give_back(block);
+        return;
+    }
+    const std::size_t per_thread =
+        (RecurrenceRun(recurrence_of(0), host.interrupt).bytes() + 63) / 64 * 64;
+    int threads = ltisim::Team(host.threads, host.interrupt).threads();
+    threads = threads < pages.K ? threads : (pages.K > 0 ? pages.K : 1);
+    auto *block = static_cast<unsigned char *>(ltisim::checks::take(
+        host, c, per_thread * static_cast<std::size_t>(threads), "the working vectors"));
+    ltisim::Team(threads, host.interrupt)
+        .run(pages.K, [&](int k, int thread, const ltisim::Interrupt &stop) {
+            RecurrenceRun run(recurrence_of(k), stop);
+            run.run(block + per_thread * static_cast<std::size_t>(thread), pu.at(k), N, px0.at(k),
+                    X + static_cast<std::ptrdiff_t>(k) * n * N);
+        });
     host.give_back(block);
 }
 

@@ -63,6 +63,22 @@
 %   A1, A2 n x n; B1, B2, x0 n values; u N samples. X is n x N, the only
 % output.
 %
+% Ensembles (pages). Any per-trajectory argument may carry a third
+% dimension K, one page per trajectory (a Monte Carlo study, a parameter
+% sweep): A, B, Ad, Bd, u and x0 of the delayed form, with tau shared or
+% one delay per page (1 x 1 x K), and all six of the recurrence; h and t
+% are shared. X is then n x N x K and U N x 1 x K, and page k of each is,
+% to the bit, the call with page k of every paged argument; two-dimensional
+% arguments are shared by every page. Every paged argument must have the
+% same K (lagsim:pages otherwise, naming both counts). Pages with the same
+% delay share one plan of the grid; one call runs the pages on every core
+% (the environment variable LTISIM_THREADS sets how many threads; the
+% results are the same for any count).
+%   a = -reshape (1:3, 1, 1, 3);  h = 0.25;  t = 0:0.25:1;   % three plants
+%   Ad = exp (a * h);  Bd = (Ad - 1) ./ a;                    % their pairs
+%   X = lagsim (a, 1, Ad, Bd, h, ones (size (t)), t, 0.25, 0);
+%   squeeze (X(1, end, :))'    % => 0.5276 0.3884 0.2982
+%
 % Results are bit-for-bit the same on every platform and instruction set:
 % every sum adds its terms in a fixed order, without fused multiply-adds.
 %
@@ -79,15 +95,17 @@
 %                         whole number of steps (see Choosing h)
 %
 % Errors, each with an identifier to catch it by:
-%   "Time delay is too large" (lagsim:delayTooLarge) when no sample time is
+%   "Time delay is too large" (lagsim:delayTooLarge; for a delay per page,
+%     "page k of tau: Time delay is too large") when no sample time is
 %     at or after tau: also when tau is NaN, and tested before the other
 %     checks of values, so it is the message for a negative delay on a grid
 %     of times all below it, or for times that run out (or turn NaN) before
 %     reaching tau;
 %   otherwise a message naming the argument, what was expected and what
 %   was given: lagsim:class (not a real, dense double array),
-%   lagsim:dimensions (more than two dimensions: refused, not read as a
-%   matrix), lagsim:size (a shape or count), lagsim:value (h not positive
+%   lagsim:dimensions (pages where there can be none, or four or more
+%   dimensions: refused, not read as a matrix), lagsim:pages (paged
+%   arguments of different K), lagsim:size (a shape or count), lagsim:value (h not positive
 %   and finite, t not finite and non-decreasing, a negative delay, a grid
 %   that starts after the first shifted time), lagsim:steps (the limit on
 %   whole steps, or, with a delay, a merged grid that steps back by h or
@@ -341,6 +359,52 @@
 %! catch err
 %!   assert (err.message, "lagsim: argument 7 (t) must be a matrix (two dimensions): a 1 x 5 x 2 array was given");
 %! end_try_catch
+
+## Ensembles: page k of X and U is the call of page k to the bit, with
+## shared operands, a delay per page (pages of one delay share a plan),
+## and the recurrence; pages are refused where there can be none, and when
+## their counts differ.
+%!test
+%! randn ("state", 3); rand ("state", 3);
+%! K = 13; n = 2; N = 41; he = 0.125; te = (0:N-1) * he;
+%! Ae = zeros (n, n, K); Be = zeros (n, 1, K); Ade = Ae; Bde = Be;
+%! for k = 1:K
+%!   Ae(:,:,k) = [0 1; -1-rand -0.5-rand]; Be(:,:,k) = [0; 1+rand];
+%!   [Ade(:,:,k), Bde(:,:,k)] = zohpair (Ae(:,:,k), Be(:,:,k), he);
+%! endfor
+%! u = randn (1, N, K); x0 = randn (n, 1, K);
+%! taus = {0.3, reshape([0.3 0 0.3 1.1 0.25 0 0.3 1.1 0.3 0.3 2 0.25 0], 1, 1, K)};
+%! for j = 1:2
+%!   tau = taus{j};
+%!   [X, U] = lagsim (Ae, Be, Ade, Bde, he, u, te, tau, x0);
+%!   assert (size (X), [n N K]); assert (size (U), [N 1 K]);
+%!   for k = 1:K
+%!     [Xk, Uk] = lagsim (Ae(:,:,k), Be(:,:,k), Ade(:,:,k), Bde(:,:,k), he, u(:,:,k), te, tau(min (k, end)), x0(:,:,k));
+%!     assert (isequal (X(:,:,k), Xk) && isequal (U(:,:,k), Uk));
+%!   endfor
+%! endfor
+%! X = lagsim (Ae(:,:,2), Be(:,:,2), Ade(:,:,2), Bde(:,:,2), he, u, te, 0.3, x0(:,:,2));
+%! assert (isequal (X(:,:,5), lagsim (Ae(:,:,2), Be(:,:,2), Ade(:,:,2), Bde(:,:,2), he, u(:,:,5), te, 0.3, x0(:,:,2))));
+%! X = lagsim (Ae, Be, Ade, Bde, u, x0);
+%! assert (isequal (X(:,:,K), lagsim (Ae(:,:,K), Be(:,:,K), Ade(:,:,K), Bde(:,:,K), u(:,:,K), x0(:,:,K))));
+%! assert (size (lagsim (Ae(:,:,1:0), Be(:,:,1), Ade(:,:,1), Bde(:,:,1), he, u(:,:,1), te, 0, x0(:,:,1))), [n N 0]);
+%! cases = {
+%!   "lagsim:pages",         {Ae, Be, Ade, Bde, he, u(:,:,1:2), te, 0.3, x0}, "argument 1 (A) has 13 pages and argument 6 (u) has 2"
+%!   "lagsim:dimensions",    {Ae, Be, Ade, Bde, cat(3, he, he), u, te, 0.3, x0}, "argument 5 (h) must be a matrix (two dimensions)"
+%!   "lagsim:size",          {Ae, Be, Ade, Bde, he, u, te, 0.3 * ones(1, 2, K), x0}, "argument 8 (tau) must hold one delay per page (1 x 1 x K)"
+%!   "lagsim:delayTooLarge", {Ae, Be, Ade, Bde, he, u, te, reshape(1:K, 1, 1, K), x0}, "page 6 of tau: Time delay is too large"
+%!   "lagsim:value",         {Ae, Be, Ade, Bde, he, u, te, -reshape(1:K, 1, 1, K), x0}, "page 1 of tau: argument 8 (tau) must not be negative"
+%!   "lagsim:dimensions",    {zeros(1, 1, 2, 2), 1, 0, 1, [1 2], 0}, "argument 1 (A1) must be a matrix or a stack of pages (three dimensions)"
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     lagsim (cases{k, 2}{:});
+%!     error ("no error for %s", cases{k, 1});
+%!   catch err
+%!     assert (err.identifier, cases{k, 1});
+%!     assert (index (err.message, cases{k, 3}) > 0, err.message);
+%!   end_try_catch
+%! endfor
 
 ## Values that no check needs are not checked: non-finite matrices, inputs
 ## and initial states propagate into the results.

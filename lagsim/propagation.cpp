@@ -37,6 +37,29 @@ Propagation::Propagation(const Plant &p, const Grid &g, double h, const ltisim::
     plan_bytes_ = ltisim::measure([&](ltisim::Layout &l) { copy.lay_plan(l); });
 }
 
+Propagation::Propagation(const Propagation &planned, const Plant &p, const double *u,
+                         const ltisim::Interrupt &stop, double *held)
+    : p_(p), g_(planned.g_), h_(planned.h_), stop_(stop), options_(planned.options_),
+      k_(planned.k_), steps_(planned.steps_), pick_(planned.pick_), picks_(planned.picks_),
+      plan_bytes_(planned.plan_bytes_), run_bytes_(planned.run_bytes_)
+{
+    g_.u = u;
+    if (!g_.delayed()) {
+        held_ = u;
+        return;
+    }
+    // The merge again, for the held inputs alone: its points are the plan's.
+    Merge merge(g_.t, u, g_.tau, g_.N, g_.first);
+    ltisim::Pace<> pace(stop_);
+    Merge::Point point;
+    for (std::ptrdiff_t j = 0; merge.next(point); ++j) {
+        pace.charge(4);
+        held[j] = point.held;
+    }
+    merged_held_ = held;
+    held_ = held;
+}
+
 void Propagation::lay_plan(ltisim::Layout &l)
 {
     // A merge has at most 2N - 1 - first points.
@@ -121,9 +144,12 @@ void Propagation::run(void *block, const double *x0, double *X, double *U)
     propagate(x0, X, U);
 }
 
-void Propagation::prepare(void *block)
+void Propagation::prepare(void *block, bool tables_built)
 {
-    build_tables(block);
+    if (tables_built)
+        ltisim::carve(block, [&](ltisim::Layout &l) { lay_run(l); });
+    else
+        build_tables(block);
     ltisim::lag::prepare(work_, p_, held_, steps_.intervals, stop_);
 }
 

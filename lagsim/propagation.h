@@ -52,6 +52,16 @@ class Propagation {
 public:
     Propagation(const Plant &p, const Grid &g, double h, const ltisim::Interrupt &stop,
                 const PlanOptions &options = {});
+    // One page of an ensemble on a planned grid: the same plan (read, never
+    // written) for another plant and other inputs u on the same times,
+    // stopped by `stop`. A delayed grid's held inputs go to `held`
+    // (held_doubles() of them), which must outlive the page's run.
+    Propagation(const Propagation &planned, const Plant &p, const double *u,
+                const ltisim::Interrupt &stop, double *held);
+    std::size_t held_doubles() const
+    {
+        return g_.delayed() ? static_cast<std::size_t>(steps_.intervals) + 1 : 0;
+    }
 
     // ---- The plan
     std::size_t plan_bytes() const { return plan_bytes_; }
@@ -72,8 +82,10 @@ public:
     // Builds the tables and propagates from x0: prepare(block), then
     // propagate(x0, X, U).
     void run(void *block, const double *x0, double *X, double *U);
-    // The tables and what the propagation needs prepared, in block.
-    void prepare(void *block);
+    // The tables and what the propagation needs prepared, in block. With
+    // tables_built, block already holds the tables of this plant (an
+    // earlier page's on the same plan and plant): they are not built again.
+    void prepare(void *block, bool tables_built = false);
     // After prepare(): X receives n x N, with a delay zeros for the samples
     // before `first` and for sample i >= first the state at its shifted
     // time; U, when not null, the input applied at each sample (u itself

@@ -92,8 +92,10 @@ void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &ho
 
     // Our own checks. Each argument read as doubles must be one, and its
     // counts must be the host's own, not wrapped by the narrowing above.
+    // Every one but t and the method may hold pages, all of them K.
     for (int i = 0; i < checked; ++i)
-        ltisim::checks::readable(checks, args[i], i + 1, names[i]);
+        ltisim::checks::readable(checks, args[i], i + 1, names[i], i != argT && i != argMethod);
+    const ltisim::checks::PageCount pages = ltisim::checks::page_count(checks, args, checked, names);
     // Every matrix the kernel indexes must fit its 32-bit column offsets.
     addressable(argA, n, n);
     addressable(argB, n, m);
@@ -107,17 +109,29 @@ void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &ho
     const int method = checked == 8 ? method_of(args[argMethod].data[0]) : 0;
 
     // y for every accepted nlhs, 0 included, and x (L x n, row i the state
-    // at t(i)) when two outputs are requested; the sweep writes every
-    // element of both.
-    Sweep sweep(System{args[argA].data, args[argB].data, args[argC].data, args[argD].data, n, m, p},
-                Samples{args[argU].data, args[argT].data, L}, method, host.interrupt);
+    // at t(i)) when two outputs are requested, page after page for an
+    // ensemble; the sweep writes every element of both.
+    const System system{args[argA].data, args[argB].data, args[argC].data, args[argD].data,
+                        n,               m,               p};
+    const Samples samples{args[argU].data, args[argT].data, L};
+    const auto K = static_cast<std::size_t>(pages.K);
     double *y = ltisim::checks::output(host, checks, 0, static_cast<std::size_t>(L),
-                                       static_cast<std::size_t>(p), "the output y");
+                                       static_cast<std::size_t>(p), K, "the output y");
     double *x = keep_states ? ltisim::checks::output(host, checks, 1, static_cast<std::size_t>(L),
-                                                     static_cast<std::size_t>(n), "the output x")
+                                                     static_cast<std::size_t>(n), K, "the output x")
                             : nullptr;
-    sweep.run(ltisim::checks::take(host, checks, sweep.bytes(), "the working vectors"),
-              args[argX0].data, y, x);
+    if (!pages.paged) {
+        Sweep sweep(system, samples, method, host.interrupt);
+        sweep.run(ltisim::checks::take(host, checks, sweep.bytes(), "the working vectors"),
+                  args[argX0].data, y, x);
+        return;
+    }
+    Ensemble ensemble(system, samples, method,
+                      Paging{args[argA].paged, args[argB].paged, args[argC].paged,
+                             args[argD].paged, args[argU].paged, args[argX0].paged},
+                      pages.K, host.threads, host.interrupt);
+    ensemble.run(ltisim::checks::take(host, checks, ensemble.bytes(), "the working vectors"),
+                 args[argX0].data, y, x);
 }
 
 }  // namespace ltisim::ode

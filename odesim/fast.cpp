@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/padded.h"
+#include "common/pool.h"
 #include "odesim/kernels.h"
 #include "odesim/plan.h"
 
@@ -48,6 +49,51 @@ void Sweep::run(void *block, const double *x0, double *y, double *x)
         ltisim::pad_rows(work_.D, s_.D, s_.p, s_.m);
     }
     k_.sweep(s_, in_, x0, method_, y, x, work_, stop_);
+}
+
+}  // namespace ltisim::ode
+
+namespace ltisim::ode {
+
+Ensemble::Ensemble(const System &s, const Samples &in, int method, const Paging &paged, int K,
+                   int threads, const ltisim::Interrupt &stop)
+    : s_(s), in_(in), method_(method), paged_(paged), K_(K),
+      threads_(ltisim::Team(threads, stop).threads()), stop_(stop)
+{
+    if (threads_ > K_)
+        threads_ = K_ > 0 ? K_ : 1;
+    thread_bytes_ = (Sweep(s_, in_, method_, stop_).bytes() + 63) / 64 * 64;
+}
+
+std::size_t Ensemble::bytes() const { return thread_bytes_ * static_cast<std::size_t>(threads_); }
+
+System Ensemble::page_system(int k) const
+{
+    const std::ptrdiff_t n = s_.n, m = s_.m, p = s_.p;
+    System s = s_;
+    if (paged_.A)
+        s.A += k * n * n;
+    if (paged_.B)
+        s.B += k * n * m;
+    if (paged_.C)
+        s.C += k * p * n;
+    if (paged_.D)
+        s.D += k * p * m;
+    return s;
+}
+
+void Ensemble::run(void *block, const double *x0, double *y, double *x)
+{
+    const std::ptrdiff_t n = s_.n, m = s_.m, p = s_.p, L = in_.L;
+    ltisim::Team team(threads_, stop_);
+    team.run(K_, [&](int k, int thread, const ltisim::Interrupt &stop) {
+        Samples in = in_;
+        if (paged_.u)
+            in.u += k * L * m;
+        Sweep sweep(page_system(k), in, method_, stop);
+        sweep.run(static_cast<unsigned char *>(block) + thread_bytes_ * thread,
+                  paged_.x0 ? x0 + k * n : x0, y + k * L * p, x != nullptr ? x + k * L * n : x);
+    });
 }
 
 }  // namespace ltisim::ode

@@ -35,6 +35,19 @@
 %           row k of y is formed from. Made only when two outputs are
 %           requested; y is the same, to the bit, with one output or two.
 %
+% Ensembles (pages). Any of A, B, C, D, u and x0 may carry a third
+% dimension K, one page per trajectory (a Monte Carlo study, a parameter
+% sweep): y is then L x p x K and x L x n x K, and page k of each is, to the
+% bit, the call with page k of every paged argument; two-dimensional
+% arguments are shared by every page, and t and method always are. Every
+% paged argument must have the same K (odesim:pages otherwise, naming both
+% counts). One call runs the pages side by side in the processor's vector
+% lanes and on every core; the environment variable LTISIM_THREADS sets
+% how many threads (the results are the same for any count).
+%   a = -reshape (1:4, 1, 1, 4);          % four decay rates, one per page
+%   y = odesim (a, 1, 1, 0, ones (11, 1), (0:0.1:1)', 0);
+%   squeeze (y(end, 1, :))'    % => 0.6321 0.4323 0.3167 0.2454
+%
 % Accuracy. One RK4 step per sample is fourth order: halving the sampling
 % interval divides the error by about 16, against the exact zoh or foh
 % solution (as the control package's lsim computes it). Sample finely
@@ -59,9 +72,10 @@
 %                                                   (t not L x 1)
 % then a message naming the argument, what was expected and what was given:
 % an argument that is not a real, dense double array (odesim:class: single,
-% integer, logical, char, complex, sparse, cell, struct), an array of more
-% than two dimensions (odesim:dimensions: refused, not read as a matrix of
-% its first dimension by the product of the others), a dimension of 2^31
+% integer, logical, char, complex, sparse, cell, struct), pages where there
+% can be none or an array of four or more dimensions (odesim:dimensions:
+% refused, not read as a matrix), paged arguments of different K
+% (odesim:pages), a dimension of 2^31
 % or more, or a matrix of 2^32 elements or more (odesim:size: A, B, C, D,
 % u, the output y, or the output x when it is requested). Outputs or
 % working memory the host cannot provide end the call with odesim:memory,
@@ -295,8 +309,8 @@
 %! assert (odesim (good{:}), yfoh);
 
 ## Every error carries an identifier that a caller can catch it by (the six
-## fixed messages keep their words), and an array of more than two
-## dimensions is refused rather than read as a matrix.
+## fixed messages keep their words); pages are refused where there can be
+## none, and when their counts differ.
 %!test
 %! u = [1; 2]; t = [0; 1];
 %! cases = {
@@ -306,7 +320,9 @@
 %!   "odesim:initialConditions",  @() odesim (0, 1, 1, 0, u, t, [0, 0])
 %!   "odesim:samplingTimes",      @() odesim (0, 1, 1, 0, u, t', 0)
 %!   "odesim:class",              @() odesim (0, 1, 1, 0, single (u), t, 0)
-%!   "odesim:dimensions",         @() odesim (ones (2, 1, 2), [1; 1], [1, 1], 0, u, t, [0, 0])
+%!   "odesim:dimensions",         @() odesim (0, 1, 1, 0, u, cat (3, t, t), 0)
+%!   "odesim:dimensions",         @() odesim (0, 1, 1, 0, u, t, 0, cat (3, 0, 1))
+%!   "odesim:pages",              @() odesim (0, 1, 1, 0, cat (3, u, u), t, zeros (1, 1, 3))
 %! };
 %! for k = 1:rows (cases)
 %!   try
@@ -321,16 +337,39 @@
 %! catch err
 %!   assert (err.identifier, "odesim:tooManyOutputs");
 %! end_try_catch
+%! ## The fixed checks see a page's two dimensions.
 %! try
-%!   odesim (0, 1, 1, 0, reshape ([1 2 3 4], 2, 1, 2), t, 0);
+%!   odesim (0, 1, 1, 0, reshape ([1 2 3 4], 1, 2, 2), t, 0);
 %! catch err
 %!   assert (err.message, "odesim: Wrong state-space representation.");
 %! end_try_catch
 %! try
-%!   odesim (0, ones (1, 1, 2), 1, 0, u, t, 0);
+%!   odesim (zeros (1, 1, 2), 1, 1, 0, cat (3, u, u, u), t, 0);
 %! catch err
-%!   assert (err.identifier, "odesim:stateSpace");
+%!   assert (err.message, "odesim: argument 1 (A) has 2 pages and argument 5 (u) has 3: every paged argument must have the same number of pages K");
 %! end_try_catch
+
+## Ensembles: page k of y and x is the call of page k to the bit, shared
+## operands alike for every page, whatever the number of threads; no pages
+## give empty outputs.
+%!test
+%! randn ("state", 7);
+%! n = 3; m = 2; p = 2; L = 40; K = 11;
+%! A = randn (n, n, K) / 2 - 2 * repmat (eye (n), [1 1 K]); B = randn (n, m, K);
+%! C = randn (p, n); D = randn (p, m, K); u = randn (L, m, K);
+%! t = cumsum ([0; 0.02 + rand(L - 1, 1) / 10]); x0 = randn (1, n, K);
+%! for method = [0 1]
+%!   [y, x] = odesim (A, B, C, D, u, t, x0, method);
+%!   assert (size (y), [L p K]); assert (size (x), [L n K]);
+%!   for k = 1:K
+%!     [yk, xk] = odesim (A(:,:,k), B(:,:,k), C, D(:,:,k), u(:,:,k), t, x0(:,:,k), method);
+%!     assert (isequal (y(:,:,k), yk) && isequal (x(:,:,k), xk));
+%!   endfor
+%!   ## only u paged: the other operands shared
+%!   y = odesim (A(:,:,1), B(:,:,1), C, D(:,:,1), u, t, x0(:,:,1), method);
+%!   assert (isequal (y(:,:,K), odesim (A(:,:,1), B(:,:,1), C, D(:,:,1), u(:,:,K), t, x0(:,:,1), method)));
+%! endfor
+%! assert (size (odesim (A(:,:,1:0), B(:,:,1), C, D(:,:,1), u(:,:,1), t, x0(:,:,1))), [L p 0]);
 
 
 ## zoh and foh on a coarse grid beside a fine zoh run, for a damped

@@ -7,6 +7,15 @@
 //     block = memory of sweep.bytes();
 //     sweep.run(block, x0, y, x);     // x may be null
 //
+// An ensemble runs K such sweeps, page k of each output from page k of every
+// paged operand (and the shared ones), on the threads of common/pool.h:
+//
+//     Ensemble e(system, samples, method, paging, K, threads, stop);
+//     block = memory of e.bytes();
+//     e.run(block, x0, y, x);
+//
+// Page k of y and x is to the bit the sweep of page k alone.
+//
 // Nothing here checks an argument or allocates. Internal to the module.
 #pragma once
 
@@ -34,6 +43,32 @@ private:
     const ltisim::Interrupt &stop_;
     const Kernels &k_;
     FastWork work_;
+};
+
+// Which operands of an ensemble hold pages (the others are shared).
+struct Paging {
+    bool A, B, C, D, u, x0;
+};
+
+class Ensemble {
+public:
+    Ensemble(const System &s, const Samples &in, int method, const Paging &paged, int K,
+             int threads, const ltisim::Interrupt &stop);
+    std::size_t bytes() const;
+    // x0 n values per page (or shared), y L x p per page, x L x n per page
+    // or null.
+    void run(void *block, const double *x0, double *y, double *x);
+
+private:
+    System page_system(int k) const;
+    System s_;
+    Samples in_;
+    int method_;
+    Paging paged_;
+    int K_;
+    int threads_;
+    const ltisim::Interrupt &stop_;
+    std::size_t thread_bytes_;
 };
 
 }  // namespace ltisim::ode

@@ -368,8 +368,8 @@ TEST(Entry, ErrorIdentifiersAndInterrupts)
     }
     const std::vector<ltisim::standalone::Array> good{
         scalar(-1), scalar(1), scalar(1), scalar(0), matrix(L, 1, u), matrix(L, 1, t), scalar(0)};
-    // The six fixed messages keep their words and gain identifiers; an
-    // array of three dimensions is refused.
+    // The six fixed messages keep their words and gain identifiers; pages
+    // are refused where they cannot be, or when their counts differ.
     auto with = [&](int position, ltisim::standalone::Array value) {
         std::vector<ltisim::standalone::Array> args = good;
         args[position - 1] = std::move(value);
@@ -385,10 +385,13 @@ TEST(Entry, ErrorIdentifiersAndInterrupts)
          std::vector<ltisim::standalone::Array>(good.begin(), good.begin() + 6), 1},
         {"odesim:stateSpace", with(2, matrix(2, 1)), 1},
         {"odesim:class", with(2, ltisim::standalone::make(mxSINGLE_CLASS, {1, 1})), 1},
-        // A 2 x 1 x 2 A reads as 2 x 2: past the fixed checks, then refused.
-        {"odesim:dimensions",
-         {ltisim::standalone::make(mxDOUBLE_CLASS, {2, 1, 2}), matrix(2, 1), matrix(1, 2),
-          scalar(0), matrix(L, 1, u), matrix(L, 1, t), matrix(1, 2)},
+        // Pages of t: past the fixed checks (its first two dimensions are
+        // right), then refused, as t is shared by every page.
+        {"odesim:dimensions", with(6, ltisim::standalone::make(mxDOUBLE_CLASS, {L, 1, 2})), 1},
+        // Pages of A and of u, but not as many.
+        {"odesim:pages",
+         {ltisim::standalone::make(mxDOUBLE_CLASS, {1, 1, 2}), scalar(1), scalar(1), scalar(0),
+          ltisim::standalone::make(mxDOUBLE_CLASS, {L, 1, 3}), matrix(L, 1, t), scalar(0)},
          1},
     };
     for (const auto &c : cases) {

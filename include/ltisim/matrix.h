@@ -6,6 +6,9 @@
 //               pointer and a shape, from a Matrix, or from a vector of
 //               doubles (a column)
 //   Matrix      owned: rows, cols and the values
+//   PagesView   an ensemble's operand: a stack of pages (rows x cols each,
+//               one after the other), or one matrix shared by every page
+//   Pages       owned: a stack of pages
 #pragma once
 
 #include <cstddef>
@@ -68,5 +71,48 @@ inline Matrix::Matrix(std::size_t r, std::size_t c, std::vector<double> v)
 }
 
 inline MatrixView::MatrixView(const Matrix &m) : data(m.data()), rows(m.rows), cols(m.cols) {}
+
+class Pages;
+
+struct PagesView {
+    const double *data = nullptr;
+    std::size_t rows = 0, cols = 0;
+    std::size_t pages = 1;  // with paged: how many; page k at data + k * rows * cols
+    bool paged = false;     // false: one matrix, the same for every page
+
+    PagesView() = default;
+    // A stack of k pages of r x c.
+    PagesView(const double *values, std::size_t r, std::size_t c, std::size_t k)
+        : data(values), rows(r), cols(c), pages(k), paged(true)
+    {}
+    // One matrix for every page.
+    PagesView(const MatrixView &shared) : data(shared.data), rows(shared.rows), cols(shared.cols)
+    {}
+    PagesView(const Matrix &shared) : PagesView(MatrixView(shared)) {}
+    PagesView(const std::vector<double> &shared) : PagesView(MatrixView(shared)) {}
+    PagesView(const Pages &p);
+
+    // Page k as a matrix (the shared matrix whatever k when not paged).
+    MatrixView page(std::size_t k) const
+    {
+        return {paged ? data + k * rows * cols : data, rows, cols};
+    }
+};
+
+class Pages {
+public:
+    std::size_t rows = 0, cols = 0, pages = 0;
+    std::vector<double> values;  // pages * rows * cols, page after page, each column-major
+
+    Pages() = default;
+    Pages(std::size_t r, std::size_t c, std::size_t k) : rows(r), cols(c), pages(k), values(r * c * k)
+    {}
+    double *data() { return values.data(); }
+    const double *data() const { return values.data(); }
+    MatrixView page(std::size_t k) const { return {data() + k * rows * cols, rows, cols}; }
+    double *page_data(std::size_t k) { return data() + k * rows * cols; }
+};
+
+inline PagesView::PagesView(const Pages &p) : PagesView(p.data(), p.rows, p.cols, p.pages) {}
 
 }  // namespace ltisim

@@ -18,6 +18,10 @@ std::size_t mxGetN(const mxArray *) { not_a_host(); }
 double *mxGetPr(const mxArray *) { not_a_host(); }
 mxArray *mxCreateNumericArray(mwSize, const mwSize *, mxClassID, mxComplexity) { not_a_host(); }
 mxArray *mxCreateUninitNumericMatrix(mwSize, mwSize, mxClassID, mxComplexity) { not_a_host(); }
+mxArray *mxCreateUninitNumericArray(mwSize, const mwSize *, mxClassID, mxComplexity)
+{
+    not_a_host();
+}
 void *mxCalloc(std::size_t, std::size_t) { not_a_host(); }
 void *mxMalloc(std::size_t) { not_a_host(); }
 void mxFree(void *) { not_a_host(); }

@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#include "common/pool.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#define LTISIM_GETPID _getpid
+#else
+#include <unistd.h>
+#define LTISIM_GETPID getpid
+#endif
+
+namespace ltisim {
+namespace {
+
+// One call's items, as the workers see them.
+struct Job {
+    const Team::Work *work = nullptr;
+    int items = 0;
+    int helpers = 0;  // workers that take part: 1 .. helpers
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;  // the first item that threw on a worker
+    std::mutex failure_lock;
+    // Runs items until none is left or the call stops.
+    void take(int thread, const Interrupt &interrupt)
+    {
+        for (int item; !stop.load(std::memory_order_relaxed) &&
+                       (item = next.fetch_add(1, std::memory_order_relaxed)) < items;)
+            (*work)(item, thread, interrupt);
+    }
+};
+
+// The persistent workers of this process. Each waits for the next job's
+// generation, takes items while there are any, and reports when it is done.
+class Pool {
+public:
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+    }
+
+    // Held while a call uses the workers; a second call does not wait for it.
+    std::mutex busy;
+
+    // Runs job on `helpers` workers besides the calling thread; the caller
+    // holds busy. Starts the workers that are missing.
+    void start(Job &job)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        while (static_cast<int>(threads_.size()) < job.helpers) {
+            const int index = static_cast<int>(threads_.size()) + 1;
+            threads_.emplace_back([this, index] { serve(index); });
+        }
+        job_ = &job;
+        helpers_ = job.helpers;
+        running_ = job.helpers;
+        ++generation_;
+        wake_.notify_all();
+    }
+
+    // Waits up to `wait` for the job's workers to be done; true when they are.
+    bool done(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        return finished_.wait_for(hold, wait, [&] { return running_ == 0; });
+    }
+
+private:
+    void serve(int index)
+    {
+        // A worker's stop: the job's flag, asked at every charge of its pace.
+        long long seen = 0;
+        for (;;) {
+            Job *job;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                wake_.wait(hold, [&] { return quit_ || generation_ != seen; });
+                if (quit_)
+                    return;
+                seen = generation_;
+                // A worker that takes no part never touches the job, which
+                // may be gone by the time it wakes.
+                if (index > helpers_)
+                    continue;
+                job = job_;
+            }
+            const Interrupt stop{
+                [](void *context) {
+                    return static_cast<Job *>(context)->stop.load(std::memory_order_relaxed);
+                },
+                job};
+            try {
+                job->take(index, stop);
+            } catch (...) {
+                // Its own stop ends an item by an exception too; only the
+                // first failure of another kind is the call's.
+                if (!job->stop.exchange(true)) {
+                    std::lock_guard<std::mutex> hold(job->failure_lock);
+                    job->failure = std::current_exception();
+                }
+            }
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                --running_;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, finished_;
+    std::vector<std::thread> threads_;
+    Job *job_ = nullptr;
+    int helpers_ = 0;
+    long long generation_ = 0;
+    int running_ = 0;
+    bool quit_ = false;
+};
+
+// The process's pool, made on first use. A child made by fork() (GNU
+// Octave's parallel package forks its workers) inherits the object but none
+// of its threads: it makes a pool of its own and leaves the parent's alone,
+// never joined.
+class Pools {
+public:
+    ~Pools()
+    {
+        if (pool_ != nullptr && owner_ == LTISIM_GETPID())
+            delete pool_;
+    }
+    Pool &get()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const auto pid = LTISIM_GETPID();
+        if (pool_ == nullptr || owner_ != pid) {
+            pool_ = new Pool;
+            owner_ = pid;
+        }
+        return *pool_;
+    }
+
+private:
+    std::mutex lock_;
+    Pool *pool_ = nullptr;
+    decltype(LTISIM_GETPID()) owner_ = 0;
+};
+
+Pool &pool()
+{
+    static Pools pools;
+    return pools.get();
+}
+
+}  // namespace
+
+int default_threads()
+{
+    if (const char *asked = std::getenv("LTISIM_THREADS")) {
+        char *end = nullptr;
+        const long count = std::strtol(asked, &end, 10);
+        if (end != asked && *end == '\0' && count >= 1 && count <= max_threads)
+            return static_cast<int>(count);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores > max_threads ? max_threads : static_cast<int>(cores);
+}
+
+Team::Team(int threads, const Interrupt &caller)
+    : threads_(threads >= 1 ? (threads > max_threads ? max_threads : threads) : default_threads()),
+      caller_(caller)
+{}
+
+void Team::run(int items, const Work &work)
+{
+    Job job;
+    job.work = &work;
+    job.items = items;
+    job.helpers = (items < threads_ ? items : threads_) - 1;
+    if (job.helpers <= 0) {
+        job.take(0, caller_);
+        return;
+    }
+    Pool &workers = pool();
+    std::unique_lock<std::mutex> mine(workers.busy, std::try_to_lock);
+    if (!mine.owns_lock()) {
+        job.take(0, caller_);
+        return;
+    }
+    workers.start(job);
+    try {
+        job.take(0, caller_);
+        // The caller's share is done: it asks the host while it waits.
+        while (!workers.done(std::chrono::milliseconds(2)))
+            caller_.check();
+    } catch (...) {
+        job.stop = true;
+        while (!workers.done(std::chrono::milliseconds(50))) {
+        }
+        throw;
+    }
+    if (job.failure)
+        std::rethrow_exception(job.failure);
+}
+
+}  // namespace ltisim
