@@ -30,7 +30,53 @@ std::vector<Warning> recurrence(StdHost &host, MatrixView A1, MatrixView B1, Mat
     return std::move(host.warnings);
 }
 
+std::vector<Warning> delayed_pages(StdHost &host, int outputs, PagesView A, PagesView B,
+                                   PagesView Ad, PagesView Bd, double h, PagesView u, MatrixView t,
+                                   PagesView tau, PagesView x0)
+{
+    const Argument args[9] = {argument(A), argument(B), argument(Ad),  argument(Bd), argument(h),
+                              argument(u), argument(t), argument(tau), argument(x0)};
+    ltisim::lag::call(outputs, 9, args, host);
+    return std::move(host.warnings);
+}
+
 }  // namespace
+
+LagsimPages lagsim_pages(PagesView A, PagesView B, PagesView Ad, PagesView Bd, double h,
+                         PagesView u, MatrixView t, PagesView tau, PagesView x0,
+                         const Options &options)
+{
+    LagsimPages r;
+    StdHost host(options, "lagsim");
+    host.owned(0, &r.X);
+    host.owned(1, &r.U);
+    r.warnings = delayed_pages(host, 2, A, B, Ad, Bd, h, u, t, tau, x0);
+    return r;
+}
+
+std::vector<Warning> lagsim_pages(std::span<double> X, std::span<double> U, PagesView A,
+                                  PagesView B, PagesView Ad, PagesView Bd, double h, PagesView u,
+                                  MatrixView t, PagesView tau, PagesView x0,
+                                  const Options &options)
+{
+    StdHost host(options, "lagsim");
+    host.into(0, X);
+    host.into(1, U);
+    return delayed_pages(host, U.empty() ? 1 : 2, A, B, Ad, Bd, h, u, t, tau, x0);
+}
+
+RecurrencePages lagsim_recurrence_pages(PagesView A1, PagesView B1, PagesView A2, PagesView B2,
+                                        PagesView u, PagesView x0, const Options &options)
+{
+    RecurrencePages r;
+    StdHost host(options, "lagsim");
+    host.owned(0, &r.X);
+    const Argument args[6] = {argument(A1), argument(B1), argument(A2),
+                              argument(B2), argument(u),  argument(x0)};
+    ltisim::lag::call(1, 6, args, host);
+    r.warnings = std::move(host.warnings);
+    return r;
+}
 
 LagsimResult lagsim(MatrixView A, MatrixView B, MatrixView Ad, MatrixView Bd, double h,
                     MatrixView u, MatrixView t, double tau, MatrixView x0, const Options &options)

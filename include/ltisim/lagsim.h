@@ -62,4 +62,37 @@ std::vector<Warning> lagsim_recurrence(std::span<double> X, MatrixView A1, Matri
                                        MatrixView A2, MatrixView B2, MatrixView u, MatrixView x0,
                                        const Options &options = {});
 
+// ---- Ensembles ----------------------------------------------------------------
+// K trajectories in one call: A, B, Ad, Bd, u, x0 may each be a stack of K
+// pages (PagesView(data, rows, cols, K)) or one matrix shared by every page
+// (a Matrix, MatrixView or vector converts to a shared PagesView); tau is
+// shared (PagesView::shared(tau)) or one per page (PagesView::each(taus));
+// h and t are shared. Page k of X (n x N x K) and U (N x 1 x K) is, to the
+// bit, lagsim() of page k's operands; pages of one delay share one plan of
+// the grid, and the pages run on options.threads threads (default: every
+// core), with the same results for any count. Paged operands of different
+// K: ltisim::Error "lagsim:pages".
+struct LagsimPages {
+    Pages X;  // n x N x K
+    Pages U;  // N x 1 x K
+    std::vector<Warning> warnings;
+};
+
+LagsimPages lagsim_pages(PagesView A, PagesView B, PagesView Ad, PagesView Bd, double h,
+                         PagesView u, MatrixView t, PagesView tau, PagesView x0,
+                         const Options &options = {});
+// Into the caller's memory: X n * N * K doubles, U N * K or empty.
+std::vector<Warning> lagsim_pages(std::span<double> X, std::span<double> U, PagesView A,
+                                  PagesView B, PagesView Ad, PagesView Bd, double h, PagesView u,
+                                  MatrixView t, PagesView tau, PagesView x0,
+                                  const Options &options = {});
+
+// The recurrence of K trajectories: any of A1, B1, A2, B2, u, x0 paged.
+struct RecurrencePages {
+    Pages X;  // n x N x K
+    std::vector<Warning> warnings;
+};
+RecurrencePages lagsim_recurrence_pages(PagesView A1, PagesView B1, PagesView A2, PagesView B2,
+                                        PagesView u, PagesView x0, const Options &options = {});
+
 }  // namespace ltisim

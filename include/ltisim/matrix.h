@@ -91,6 +91,10 @@ struct PagesView {
     PagesView(const Matrix &shared) : PagesView(MatrixView(shared)) {}
     PagesView(const std::vector<double> &shared) : PagesView(MatrixView(shared)) {}
     PagesView(const Pages &p);
+    // A scalar for every page (a delay, a gain), and one value per page:
+    // v.size() pages of 1 x 1.
+    static PagesView shared(const double &value) { return PagesView(MatrixView(&value, 1, 1)); }
+    static PagesView each(std::span<const double> v) { return {v.data(), 1, 1, v.size()}; }
 
     // Page k as a matrix (the shared matrix whatever k when not paged).
     MatrixView page(std::size_t k) const

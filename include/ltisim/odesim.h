@@ -45,4 +45,33 @@ void odesim(std::span<double> y, std::span<double> x, MatrixView A, MatrixView B
             MatrixView D, MatrixView u, std::span<const double> t, std::span<const double> x0,
             Hold hold = Hold::zoh, const Options &options = {});
 
+// ---- Ensembles ----------------------------------------------------------------
+// K trajectories in one call: any of A, B, C, D, u, x0 may be a stack of K
+// pages (PagesView(data, rows, cols, K)) or one matrix shared by every page
+// (a Matrix, MatrixView or vector converts to a shared PagesView); x0 holds
+// n values per page. Page k of y (L x p x K) and of x (L x n x K) is, to
+// the bit, odesim() of page k's operands; the pages run in vector lanes
+// and on options.threads threads (common default: every core), with the
+// same results for any count. Paged operands of different K:
+// ltisim::Error "odesim:pages".
+//
+//     std::vector<double> a{-1, -2, -3};   // three decay rates
+//     ltisim::OdesimPages r = ltisim::odesim_pages(ltisim::PagesView(a.data(), 1, 1, 3),
+//                                                  B, C, D, u, t, x0);
+//     // r.y.page(k): the response for rate a[k]
+struct OdesimPages {
+    Pages y;  // L x p x K
+    Pages x;  // L x n x K; empty unless asked for
+};
+
+OdesimPages odesim_pages(PagesView A, PagesView B, PagesView C, PagesView D, PagesView u,
+                         std::span<const double> t, PagesView x0, Hold hold = Hold::zoh,
+                         bool states = false, const Options &options = {});
+
+// The same into the caller's memory: y L * p * K doubles, x L * n * K or
+// empty (then not computed).
+void odesim_pages(std::span<double> y, std::span<double> x, PagesView A, PagesView B,
+                  PagesView C, PagesView D, PagesView u, std::span<const double> t, PagesView x0,
+                  Hold hold = Hold::zoh, const Options &options = {});
+
 }  // namespace ltisim
