@@ -5,6 +5,9 @@
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #define LTISIM_INLINE __forceinline
+#define LTISIM_INLINE_LAMBDA
 #else
 #define LTISIM_INLINE inline __attribute__((always_inline))
+// The same for a lambda, after its parameters: [&](auto i) LTISIM_INLINE_LAMBDA { ... }
+#define LTISIM_INLINE_LAMBDA __attribute__((always_inline))
 #endif

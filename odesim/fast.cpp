@@ -57,12 +57,25 @@ namespace ltisim::ode {
 
 Ensemble::Ensemble(const System &s, const Samples &in, int method, const Paging &paged, int K,
                    int threads, const ltisim::Interrupt &stop)
-    : s_(s), in_(in), method_(method), paged_(paged), K_(K),
-      threads_(ltisim::Team(threads, stop).threads()), stop_(stop)
+    : s_(s), in_(in), method_(method), paged_(paged), K_(K), k_(kernels()),
+      lanes_(k_.lane_width(s.n)), stop_(stop)
 {
-    if (threads_ > K_)
-        threads_ = K_ > 0 ? K_ : 1;
-    thread_bytes_ = (Sweep(s_, in_, method_, stop_).bytes() + 63) / 64 * 64;
+    items_ = lanes_ > 0 ? (K_ + lanes_ - 1) / lanes_ : K_;
+    threads_ = ltisim::Team(threads, stop).threads();
+    if (threads_ > items_)
+        threads_ = items_ > 0 ? items_ : 1;
+    const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
+    if (lanes_ == 0) {
+        thread_bytes_ = round(Sweep(s_, in_, method_, stop_).bytes());
+    } else {
+        // The interleaved matrices and initial states, and each lane's
+        // input, output and state pointers.
+        const std::size_t n = static_cast<std::size_t>(s.n), m = static_cast<std::size_t>(s.m),
+                          p = static_cast<std::size_t>(s.p);
+        const std::size_t doubles = (n * n + n * m + p * n + p * m + n) * lanes_;
+        pointers_at_ = round(doubles * sizeof(double));
+        thread_bytes_ = pointers_at_ + round(3 * lanes_ * sizeof(double *));
+    }
 }
 
 std::size_t Ensemble::bytes() const { return thread_bytes_ * static_cast<std::size_t>(threads_); }
@@ -82,17 +95,66 @@ System Ensemble::page_system(int k) const
     return s;
 }
 
+// Pages first .. first + lanes - 1 side by side; lanes past the last page
+// repeat it (their results, the same bits, land on its own).
+void Ensemble::run_group(int first, unsigned char *work, const ltisim::Interrupt &stop,
+                         const double *x0, double *y, double *x) const
+{
+    const int W = lanes_;
+    const std::ptrdiff_t n = s_.n, m = s_.m, p = s_.p, L = in_.L;
+    double *next = reinterpret_cast<double *>(work);
+    // Element e of page k's matrix (r x c) to e * W + lane, for every lane.
+    const auto interleave = [&](const double *shared, bool paged, std::ptrdiff_t count) {
+        double *to = next;
+        for (int lane = 0; lane < W; ++lane) {
+            const int k = first + lane < K_ ? first + lane : K_ - 1;
+            const double *from = paged ? shared + k * count : shared;
+            for (std::ptrdiff_t e = 0; e < count; ++e)
+                to[e * W + lane] = from[e];
+        }
+        next += count * W;
+        return to;
+    };
+    LaneGroup g;
+    g.lanes = W;
+    g.A = interleave(s_.A, paged_.A, n * n);
+    g.B = interleave(s_.B, paged_.B, n * m);
+    g.C = interleave(s_.C, paged_.C, p * n);
+    g.D = interleave(s_.D, paged_.D, p * m);
+    g.x0 = interleave(x0, paged_.x0, n);
+    auto **lane = reinterpret_cast<double **>(work + pointers_at_);
+    const double **u = const_cast<const double **>(lane);
+    double **ys = lane + W, **xs = lane + 2 * W;
+    for (int l = 0; l < W; ++l) {
+        const std::ptrdiff_t k = first + l < K_ ? first + l : K_ - 1;
+        u[l] = paged_.u ? in_.u + k * L * m : in_.u;
+        ys[l] = y + k * L * p;
+        xs[l] = x != nullptr ? x + k * L * n : nullptr;
+    }
+    g.u = u;
+    g.shared_u = !paged_.u;
+    g.y = ys;
+    g.x = x != nullptr ? xs : nullptr;
+    k_.sweep_lanes(s_, in_, g, method_, stop);
+}
+
 void Ensemble::run(void *block, const double *x0, double *y, double *x)
 {
     const std::ptrdiff_t n = s_.n, m = s_.m, p = s_.p, L = in_.L;
     ltisim::Team team(threads_, stop_);
-    team.run(K_, [&](int k, int thread, const ltisim::Interrupt &stop) {
+    team.run(items_, [&](int item, int thread, const ltisim::Interrupt &stop) {
+        unsigned char *work = static_cast<unsigned char *>(block) + thread_bytes_ * thread;
+        if (lanes_ > 0) {
+            run_group(item * lanes_, work, stop, x0, y, x);
+            return;
+        }
+        const int k = item;
         Samples in = in_;
         if (paged_.u)
             in.u += k * L * m;
         Sweep sweep(page_system(k), in, method_, stop);
-        sweep.run(static_cast<unsigned char *>(block) + thread_bytes_ * thread,
-                  paged_.x0 ? x0 + k * n : x0, y + k * L * p, x != nullptr ? x + k * L * n : x);
+        sweep.run(work, paged_.x0 ? x0 + k * n : x0, y + k * L * p,
+                  x != nullptr ? x + k * L * n : x);
     });
 }
 

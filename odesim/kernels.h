@@ -31,6 +31,16 @@ struct Kernels {
     void (*sweep_through_memory)(const System &s, const Samples &in, const double *x0, int method,
                                  double *y, double *states, const FastWork &w,
                                  const ltisim::Interrupt &stop);
+
+    // Ensembles: lanes[n] trajectories of n states side by side, each lane
+    // to the bit the sweep of its own trajectory, for 1 <= n < max_lane_states;
+    // 0 where this set has no lane kernel for n (the pages then run one by
+    // one). s gives the counts only; the operands are the group's.
+    static constexpr int max_lane_states = 9;
+    int lanes[max_lane_states];
+    void (*sweep_lanes)(const System &s, const Samples &in, const LaneGroup &g, int method,
+                        const ltisim::Interrupt &stop);
+    int lane_width(int n) const { return n >= 1 && n < max_lane_states ? lanes[n] : 0; }
 };
 
 LTISIM_SIMD_KERNEL_TABLES

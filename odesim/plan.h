@@ -61,14 +61,20 @@ public:
 
 private:
     System page_system(int k) const;
+    void run_group(int first, unsigned char *work, const ltisim::Interrupt &stop,
+                   const double *x0, double *y, double *x) const;
     System s_;
     Samples in_;
     int method_;
     Paging paged_;
     int K_;
+    const Kernels &k_;
+    int lanes_;  // trajectories per lane group; 0: page by page
+    int items_;
     int threads_;
     const ltisim::Interrupt &stop_;
     std::size_t thread_bytes_;
+    std::size_t pointers_at_ = 0;  // in a thread's block, the lanes' pointers
 };
 
 }  // namespace ltisim::ode

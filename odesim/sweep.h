@@ -34,6 +34,20 @@ struct FastWork {
     double *um = nullptr;  // m: the midpoint input of foh
 };
 
+// A lane group of an ensemble: `lanes` trajectories side by side
+// (common/simd/lanes.h), their matrices and initial states interleaved
+// (element e of lane l at e * lanes + l), their inputs and outputs where
+// each page has them.
+struct LaneGroup {
+    int lanes = 0;
+    const double *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr;  // n n, n m, p n, p m
+    const double *x0 = nullptr;                                           // n
+    const double *const *u = nullptr;  // lane l's L x m inputs at u[l]
+    bool shared_u = false;             // every u[l] the same
+    double *const *y = nullptr;        // lane l's L x p outputs at y[l]
+    double *const *x = nullptr;        // lane l's L x n states at x[l]; null: none kept
+};
+
 // registers: the kernel keeps the state in registers (odesim/kernels.h).
 void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers);
 

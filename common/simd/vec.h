@@ -12,6 +12,7 @@
 //       whose lanes broadcast within a few cycles
 //
 // Each offers zero, set1 (broadcast a value), load and store (unaligned),
+// gather and scatter (lane l from or to an array of its own),
 // lane broadcast (V2, V4), within (every lane's magnitude at most a limit,
 // NaN never), all_at_least (every lane of a at least that of b, NaN never),
 // and the separately rounded IEEE +, *, / of each lane: no fused
@@ -49,6 +50,10 @@ struct V1 {
     static V1 set1(double x) { return {x}; }
     static V1 load(const double *p) { return {*p}; }
     void store(double *p) const { *p = v; }
+    // Lane l from from[l][at], and lane l to to[l][at]: lanes of different
+    // arrays, without a round trip through memory.
+    static V1 gather(const double *const *from, std::ptrdiff_t at) { return {from[0][at]}; }
+    void scatter(double *const *to, std::ptrdiff_t at) const { to[0][at] = v; }
     template <int lane>
     static V1 lane_broadcast(V1 a)
     {
@@ -72,6 +77,15 @@ struct V2 {
     static V2 set1(double x) { return {_mm_set1_pd(x)}; }
     static V2 load(const double *p) { return {_mm_loadu_pd(p)}; }
     void store(double *p) const { _mm_storeu_pd(p, v); }
+    static V2 gather(const double *const *from, std::ptrdiff_t at)
+    {
+        return {_mm_loadh_pd(_mm_load_sd(from[0] + at), from[1] + at)};
+    }
+    void scatter(double *const *to, std::ptrdiff_t at) const
+    {
+        _mm_storel_pd(to[0] + at, v);
+        _mm_storeh_pd(to[1] + at, v);
+    }
     template <int lane>
     static V2 lane_broadcast(V2 a)
     {
@@ -98,6 +112,15 @@ struct V2 {
     static V2 set1(double x) { return {vdupq_n_f64(x)}; }
     static V2 load(const double *p) { return {vld1q_f64(p)}; }
     void store(double *p) const { vst1q_f64(p, v); }
+    static V2 gather(const double *const *from, std::ptrdiff_t at)
+    {
+        return {vcombine_f64(vld1_f64(from[0] + at), vld1_f64(from[1] + at))};
+    }
+    void scatter(double *const *to, std::ptrdiff_t at) const
+    {
+        vst1q_lane_f64(to[0] + at, v, 0);
+        vst1q_lane_f64(to[1] + at, v, 1);
+    }
     template <int lane>
     static V2 lane_broadcast(V2 a)
     {
@@ -133,6 +156,15 @@ struct V2 {
         p[0] = v[0];
         p[1] = v[1];
     }
+    static V2 gather(const double *const *from, std::ptrdiff_t at)
+    {
+        return {{from[0][at], from[1][at]}};
+    }
+    void scatter(double *const *to, std::ptrdiff_t at) const
+    {
+        to[0][at] = v[0];
+        to[1][at] = v[1];
+    }
     template <int lane>
     static V2 lane_broadcast(V2 a)
     {
@@ -160,6 +192,20 @@ struct V4 {
     static V4 set1(double x) { return {_mm256_set1_pd(x)}; }
     static V4 load(const double *p) { return {_mm256_loadu_pd(p)}; }
     void store(double *p) const { _mm256_storeu_pd(p, v); }
+    static V4 gather(const double *const *from, std::ptrdiff_t at)
+    {
+        const __m128d lo = _mm_loadh_pd(_mm_load_sd(from[0] + at), from[1] + at);
+        const __m128d hi = _mm_loadh_pd(_mm_load_sd(from[2] + at), from[3] + at);
+        return {_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1)};
+    }
+    void scatter(double *const *to, std::ptrdiff_t at) const
+    {
+        const __m128d lo = _mm256_castpd256_pd128(v), hi = _mm256_extractf128_pd(v, 1);
+        _mm_storel_pd(to[0] + at, lo);
+        _mm_storeh_pd(to[1] + at, lo);
+        _mm_storel_pd(to[2] + at, hi);
+        _mm_storeh_pd(to[3] + at, hi);
+    }
     template <int lane>
     static V4 lane_broadcast(V4 a)
     {
