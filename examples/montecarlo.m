@@ -36,9 +36,11 @@
 ## preallocated 1 x N x K array;
 ## @item parcellfun
 ## the same single calls spread by the parallel package's
-## @code{parcellfun} over @var{nproc} processes, in chunks of several
-## hundred calls each (@qcode{"ChunksPerProc"}), so that the traffic
-## between processes is paid per chunk, not per call.
+## @code{parcellfun} over @var{nproc} processes, in 8 chunks per process of
+## consecutive trajectories: each chunk gets its trajectories' parameters
+## as one matrix and sends back one array, so that the traffic between
+## processes is paid per chunk, not per call. The time includes starting
+## the workers, as a session that calls parcellfun pays it.
 ## @end table
 ##
 ## The loop is the reference: the ensemble and parcellfun results are
@@ -241,18 +243,22 @@ function out = montecarlo (varargin)
       results{end+1} = [];
     else
       pkg load parallel;
-      ## One cell per trajectory, [a; b; Ad; Bd]; the handle carries the
-      ## shared operands to the workers. About 8 chunks per process: a few
-      ## hundred to a few thousand calls each, so that each chunk's
-      ## round trip is small beside its calls.
-      cases = num2cell ([a(:), b(:), Ad(:), Bd(:)].', 1);
-      fun = @(p) lagsim (p(1), p(2), p(3), p(4), h, u, t, tau, 0);
-      chunks = min (8, max (1, floor (K / workers)));
+      ## Chunks of columns [a; b; Ad; Bd], 8 per process; each runs its
+      ## single calls and sends back one 1 x N x M array. (One cell per
+      ## trajectory, even grouped by "ChunksPerProc", sends back K arrays
+      ## one by one: at K = 10000 that took ten times as long as the calls.)
+      ## The handles carry the shared operands to the workers.
+      P = [a(:), b(:), Ad(:), Bd(:)].';
+      edges = round (linspace (0, K, min (K, 8 * workers) + 1));
+      chunks = arrayfun (@(c) P(:, edges(c)+1:edges(c+1)), 1:numel (edges) - 1,
+                         "UniformOutput", false);
+      one = @(p) lagsim (p(1), p(2), p(3), p(4), h, u, t, tau, 0);
+      chunk = @(Q) cat (3, cellfun (one, num2cell (Q, 1), "UniformOutput", false){:});
       runs = zeros (1, opts.repeat);
       for r = 1:opts.repeat
         tic;
-        R = parcellfun (workers, fun, cases, "UniformOutput", false,
-                        "ChunksPerProc", chunks, "VerboseLevel", 0);
+        R = parcellfun (workers, chunk, chunks, "UniformOutput", false,
+                        "VerboseLevel", 0);
         X = cat (3, R{:});
         runs(r) = toc;
         clear R;
