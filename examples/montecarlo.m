@@ -40,7 +40,7 @@
 ## consecutive trajectories: each chunk gets its trajectories' parameters
 ## as one matrix and sends back one array, so that the traffic between
 ## processes is paid per chunk, not per call. The time includes starting
-## the workers, as a session that calls parcellfun pays it.
+## the workers (the first run of a session is the slowest).
 ## @end table
 ##
 ## The loop is the reference: the ensemble and parcellfun results are
@@ -70,11 +70,12 @@
 ## "parcellfun"@} (default all).
 ## @item "repeat"
 ## how many times each way is run (default 3); the summary and the
-## speed-ups use each way's fastest run, @var{out} keeps every run. The
-## first ensemble call of a session is often much slower than the next:
-## its outputs (8 K N bytes, and the host's copy of them) come as fresh
-## memory from the system, and on a virtual machine every first touch of a
-## page is costly.
+## speed-ups use each way's fastest run, @var{out} keeps every run. An
+## ensemble call returns one large array (8 K N bytes, which the host
+## copies once more on return); when that memory comes fresh from the
+## system, each of its pages costs a fault on first touch, and on a
+## virtual machine those faults can take longer than the simulation. The
+## loop's small outputs reuse the same few blocks.
 ## @item "nproc"
 ## processes for parcellfun (default @code{nproc ()}).
 ## @item "plot"
