@@ -4,8 +4,9 @@
 ## The examples' building blocks inside Octave: zohpair against a modal
 ## closed form, the sweep's step responses against the analytic delayed
 ## second-order response, and the sweep run by parcellfun and on a loopback
-## cluster giving the serial results bit for bit, and no example hiding an
-## Octave function. Run with build/mex, inst and examples on the path:
+## cluster giving the serial results bit for bit, the Monte Carlo study's
+## ensemble call and parcellfun giving its loop of single calls bit for bit,
+## and no example hiding an Octave function. Run with build/mex, inst and examples on the path:
 ##   test ('tests/octave/examples_test.m')
 ## The cluster case needs a parallel package with TLS-SRP support and its
 ## authentication data; as root it also needs a non-root account for the
@@ -77,6 +78,88 @@
 %!error <name-value pairs, but 1 arguments were given> sweep ("scale")
 %!error <ways must be a cell array of names from \{"serial", "parcellfun", "cluster"\}, but it has "clustre"> sweep ("ways", {"serial", "clustre"})
 %!error <ways must be a cell array of names from .*, but it is a char> sweep ("ways", "serial")
+
+## The Monte Carlo study: the ensemble call and parcellfun give the loop of
+## single calls bit for bit; every response is the closed form
+## k (1 - e^(-(t - tau) / T)) after the delay and 0 before it (lagstep's h
+## divides every interval, so lagsim is exact up to rounding: about an ulp
+## of y per step, under 1e-13 over 300 steps); the bands are ordered, each
+## the nearest-rank percentile at every time; and the median at the end
+## lies within the bounds the closed form gives: every
+## y(tend) = k (1 - e^(-(tend - tau) / T)) is at most k and at least
+## (1 - e^(-(tend - tau) / max T)) k, and the nearest-rank median keeps both
+## orders, so it lies between those fractions of the median gain (1e-12 of
+## slack for the rounding). Trajectory j's draws depend on the seed and j
+## alone, and the caller's generator state survives.
+%!test
+%! randn ("state", 7);  before = randn (1, 3);  randn ("state", 7);
+%! out = montecarlo ("trajectories", 200, "repeat", 1, "quiet", true);
+%! assert (randn (1, 3), before);
+%! K = 200;  N = numel (out.t);
+%! assert ({out.ways.name}, {"ensemble", "loop", "parcellfun"});
+%! assert ([out.ways(1).identical, out.ways(1).differing], [true, 0]);
+%! if (isempty (pkg ("list", "parallel")))
+%!   assert (out.ways(3).skipped, "the parallel package is not installed");
+%! else
+%!   assert (out.ways(3).skipped, "");
+%!   assert ([out.ways(3).identical, out.ways(3).differing], [true, 0]);
+%! endif
+%! assert (out.speedup.loop, out.ways(2).seconds / out.ways(1).seconds);
+%! assert (size (out.X), [1, N, K]);
+%! s = max (out.t - out.tau, 0);
+%! assert (reshape (out.X, N, K), (out.k .* (1 - exp (-s(:) ./ out.T))), 1e-12);
+%! assert (all (out.X(1, out.t < out.tau, :)(:) == 0));
+%! assert (out.levels, [5 25 50 75 95]);
+%! assert (size (out.percentiles), [5, N]);
+%! assert (all (all (diff (out.percentiles) >= 0)));
+%! ## each the nearest rank: the least y(t) with at least p % at or below it
+%! Y = reshape (out.X, N, K);
+%! for l = 1:5
+%!   P = out.percentiles(l, :).';
+%!   assert (all (sum (Y <= P, 2) >= out.levels(l) * K / 100));
+%!   assert (all (sum (Y < P, 2) < out.levels(l) * K / 100));
+%! endfor
+%! gain = sort (out.k)(K / 2);
+%! low = 1 - exp (-(out.t(end) - out.tau) / max (out.T));
+%! assert (out.percentiles(3, end) <= gain * (1 + 1e-12));
+%! assert (out.percentiles(3, end) >= low * gain * (1 - 1e-12));
+%! few = montecarlo ("trajectories", 50, "ways", {"loop"}, "repeat", 1, "quiet", true);
+%! assert ([few.k; few.T], [out.k(1:50); out.T(1:50)]);
+%! assert (few.X, out.X(:, :, 1:50));
+%! other = montecarlo ("trajectories", 50, "seed", 43, "ways", {"ensemble"}, "repeat", 1, "quiet", true);
+%! assert (! any (other.k == few.k));
+
+## The plot into a PNG file, drawn without a window system; where gnuplot is
+## missing, a warning says why and the study still returns.
+%!test
+%! file = [tempname(), ".png"];
+%! unwind_protect
+%!   lastwarn ("");
+%!   out = montecarlo ("trajectories", 20, "ways", {"ensemble"}, "repeat", 1,
+%!                     "quiet", true, "plot", file);
+%!   assert (size (out.percentiles), [5, numel(out.t)]);
+%!   if (any (strcmp (available_graphics_toolkits (), "gnuplot"))
+%!       && ! isempty (file_in_path (getenv ("PATH"), "gnuplot")))
+%!     fid = fopen (file, "r");
+%!     assert (fid >= 0, "no plot written: %s", lastwarn ());
+%!     magic = fread (fid, 8, "uint8=>uint8")';
+%!     fclose (fid);
+%!     assert (magic, uint8 ([137 80 78 71 13 10 26 10]));
+%!   else
+%!     [~, id] = lastwarn ();
+%!     assert (exist (file, "file") == 2 || strcmp (id, "montecarlo:plot"));
+%!   endif
+%! unwind_protect_cleanup
+%!   if (exist (file, "file"))
+%!     unlink (file);
+%!   endif
+%! end_unwind_protect
+
+%!error <unknown option "trajectory" \(known: trajectories, seed, ways, repeat, nproc, plot, quiet\)> montecarlo ("trajectory", 10)
+%!error <name-value pairs, but 3 arguments were given> montecarlo ("quiet", true, "seed")
+%!error <ways must be a cell array of names from \{"ensemble", "loop", "parcellfun"\}, but it has "loops"> montecarlo ("ways", {"ensemble", "loops"})
+%!error <trajectories must be a positive whole number, but it is 2\.5> montecarlo ("trajectories", 2.5)
+%!error <plot must be true, false or a file name, but it is a 1 x 2 cell> montecarlo ("plot", {"a", "b"})
 
 ## The sweep on a cluster of one server started on 127.0.0.1 with TLS-SRP.
 ## It runs in a child Octave under `timeout`, so that a connection that
