@@ -505,7 +505,7 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
         // The plan: one pass over the grid, bounded before its block is taken
         // and checked before anything runs.
         Propagation sim(plant(lead), Grid{times, pu.at(lead), N, delay, start}, hv,
-                        host.interrupt, PlanOptions{nullptr, true, true});
+                        host.interrupt, PlanOptions{nullptr, true, true, pages.paged && u.a->paged});
         memory_before_plan(c, t, A, sim, N, n, delay != 0.0);
         void *plan_block = ltisim::checks::take(host, c, sim.plan_bytes(), "the plan of the grid");
         sim.plan(plan_block);

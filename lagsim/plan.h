@@ -211,6 +211,7 @@ public:
         double time;
         double held;  // the input held from this point on
         bool picked;  // the point stands for the next output sample
+        int source;   // held is u[source]
     };
     Merge(const double *t, const double *u, double tau, int N, int first)
         : t_(t), u_(u), tau_(tau), N_(N), i_(first)
@@ -225,12 +226,14 @@ public:
         const double d = k_ < N_ ? t_[k_] - s : DBL_MAX;
         if (d > merge_tolerance) {
             // The shifted time comes first; it sees the input held since t[k-1].
-            p = {s, u_[k_ > 0 ? k_ - 1 : 0], true};
+            const int source = k_ > 0 ? k_ - 1 : 0;
+            p = {s, u_[source], true, source};
             ++i_;
             return true;
         }
         p.time = t_[k_];
         p.held = u_[k_];
+        p.source = k_;
         ++k_;
         p.picked = !(d < -merge_tolerance);  // coincide (a NaN d included)
         if (p.picked)

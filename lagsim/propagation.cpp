@@ -40,21 +40,26 @@ Propagation::Propagation(const Plant &p, const Grid &g, double h, const ltisim::
 Propagation::Propagation(const Propagation &planned, const Plant &p, const double *u,
                          const ltisim::Interrupt &stop, double *held)
     : p_(p), g_(planned.g_), h_(planned.h_), stop_(stop), options_(planned.options_),
-      k_(planned.k_), steps_(planned.steps_), pick_(planned.pick_), picks_(planned.picks_),
-      plan_bytes_(planned.plan_bytes_), run_bytes_(planned.run_bytes_)
+      k_(planned.k_), steps_(planned.steps_), source_(planned.source_), pick_(planned.pick_),
+      picks_(planned.picks_), plan_bytes_(planned.plan_bytes_), run_bytes_(planned.run_bytes_)
 {
     g_.u = u;
     if (!g_.delayed()) {
         held_ = u;
         return;
     }
-    // The merge again, for the held inputs alone: its points are the plan's.
-    Merge merge(g_.t, u, g_.tau, g_.N, g_.first);
+    if (source_ == nullptr) {  // the plan's own inputs: its held ones
+        merged_held_ = planned.merged_held_;
+        held_ = planned.held_;
+        return;
+    }
+    const std::ptrdiff_t points = static_cast<std::ptrdiff_t>(steps_.intervals) + 1;
     ltisim::Pace<> pace(stop_);
-    Merge::Point point;
-    for (std::ptrdiff_t j = 0; merge.next(point); ++j) {
-        pace.charge(4);
-        held[j] = point.held;
+    for (std::ptrdiff_t start = 0; start < points; start += 4096) {
+        pace.charge(4096);
+        const std::ptrdiff_t end = points - start > 4096 ? start + 4096 : points;
+        for (std::ptrdiff_t j = start; j < end; ++j)
+            held[j] = u[source_[j]];
     }
     merged_held_ = held;
     held_ = held;
@@ -65,6 +70,7 @@ void Propagation::lay_plan(ltisim::Layout &l)
     // A merge has at most 2N - 1 - first points.
     const long long points = g_.delayed() ? 2LL * g_.N - g_.first : g_.N;
     merged_held_ = l.take<double>(g_.delayed() ? points : 0);
+    source_ = g_.delayed() && options_.held_sources ? l.take<int>(points) : nullptr;
     pick_ = l.take<int>(g_.delayed() ? g_.N - g_.first : 0);
     place(l, steps_, static_cast<int>(points - 1));
 }
@@ -99,11 +105,14 @@ void Propagation::plan(void *block)
         // registers.
         Merge merge(t, g_.u, g_.tau, N, g_.first);
         std::ptrdiff_t j = 0, picks = 0;
+        int *const source = source_;
         planner.add_points([&](double &time) {
             Merge::Point point;
             if (!merge.next(point))
                 return false;
             merged_held_[j] = point.held;
+            if (source != nullptr)
+                source[j] = point.source;
             pick_[picks] = static_cast<int>(j);
             picks += point.picked;
             ++j;

@@ -46,6 +46,10 @@ struct PlanOptions {
     // Leaves a grid beyond the step limit unfinished, for the caller to
     // refuse (the entry point); otherwise every count is planned.
     bool step_limit = false;
+    // Records, for a delayed grid, which sample's input each point holds
+    // (sources()): what the pages of an ensemble, each with inputs of its
+    // own, hold on the same plan.
+    bool held_sources = false;
 };
 
 class Propagation {
@@ -55,9 +59,16 @@ public:
     // One page of an ensemble on a planned grid: the same plan (read, never
     // written) for another plant and other inputs u on the same times,
     // stopped by `stop`. A delayed grid's held inputs go to `held`
-    // (held_doubles() of them), which must outlive the page's run.
+    // (held_doubles() of them, from sources()), which must outlive the
+    // page's run; without sources, u must be the plan's own.
     Propagation(const Propagation &planned, const Plant &p, const double *u,
                 const ltisim::Interrupt &stop, double *held);
+    // With PlanOptions::held_sources, for a delayed grid: point j holds
+    // u[sources()[j]]; null without a delay (point j holds u[j]).
+    const int *sources() const { return source_; }
+    const Grid &grid() const { return g_; }
+    const int *pick() const { return pick_; }
+    int picks() const { return picks_; }
     std::size_t held_doubles() const
     {
         return g_.delayed() ? static_cast<std::size_t>(steps_.intervals) + 1 : 0;
@@ -107,6 +118,7 @@ private:
     const Kernels &k_;
     Steps steps_;
     double *merged_held_ = nullptr;
+    int *source_ = nullptr;
     int *pick_ = nullptr;
     int picks_ = 0;
     const double *held_ = nullptr;
