@@ -380,14 +380,20 @@ struct Group {
 // to the next when every page has the same plant.
 template <typename PlantOf>
 void run_pages(const Context &c, CallHost &host, const Propagation &sim, const Group &group,
-               const PlantOf &plant, bool shared_plant, const Paged &pu, const Paged &px0,
-               double *X, double *U, int n, int N)
+               const PlantOf &plant, bool shared_plant, bool shared_u, const Paged &pu,
+               const Paged &px0, double *X, double *U, int n, int N)
 {
     const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
+    // Side by side in vector lanes where the set has a lane kernel for n,
+    // one by one otherwise.
+    const int W = sim.kernel_table().lane_width(n);
+    const LanePages lanes(sim, W);
+    const int items = W > 0 ? (group.count + W - 1) / W : group.count;
     const std::size_t run = round(sim.run_bytes());
-    const std::size_t per_thread = run + round(sim.held_doubles() * sizeof(double));
+    const std::size_t per_thread =
+        W > 0 ? round(lanes.bytes()) : run + round(sim.held_doubles() * sizeof(double));
     int threads = ltisim::Team(host.threads, host.interrupt).threads();
-    threads = threads < group.count ? threads : group.count;
+    threads = threads < items ? threads : items;
     // As many threads as their blocks fit the call's bound, one at least
     // (which memory_after_plan has admitted).
     while (threads > 1 && (per_thread > max_work_bytes / static_cast<std::size_t>(threads) ||
@@ -397,10 +403,26 @@ void run_pages(const Context &c, CallHost &host, const Propagation &sim, const G
         ltisim::checks::take(host, c, per_thread * static_cast<std::size_t>(threads),
                              "the tables and working vectors"));
     bool built[ltisim::max_threads] = {};  // each thread's own
+    const auto page_of = [&](int i) { return group.pages != nullptr ? group.pages[i] : i; };
     ltisim::Team(threads, host.interrupt)
-        .run(group.count, [&](int item, int thread, const ltisim::Interrupt &stop) {
-            const int k = group.pages != nullptr ? group.pages[item] : item;
+        .run(items, [&](int item, int thread, const ltisim::Interrupt &stop) {
             unsigned char *mine = block + per_thread * static_cast<std::size_t>(thread);
+            if (W > 0) {
+                // Lanes past the last page repeat it (their results, the
+                // same bits, land on its own).
+                LanePages::Page side[Kernels::max_lanes];
+                for (int l = 0; l < W; ++l) {
+                    const int i = item * W + l;
+                    const std::ptrdiff_t k = page_of(i < group.count ? i : group.count - 1);
+                    side[l] = {plant(static_cast<int>(k)), pu.at(static_cast<int>(k)),
+                               px0.at(static_cast<int>(k)), X + k * n * N,
+                               U != nullptr ? U + k * N : nullptr};
+                }
+                lanes.run(mine, side, shared_plant, shared_u, shared_plant && built[thread], stop);
+                built[thread] = true;
+                return;
+            }
+            const int k = page_of(item);
             Propagation page(sim, plant(k), pu.at(k), stop, reinterpret_cast<double *>(mine + run));
             page.prepare(mine, shared_plant && built[thread]);
             built[thread] = true;
@@ -533,9 +555,9 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
             return;
         }
         if (N > 0)
-            run_pages(c, host, sim, group, plant, !(A.a->paged || B.a->paged || Ad.a->paged ||
-                                                    Bd.a->paged),
-                      pu, px0, X, U, n, N);
+            run_pages(c, host, sim, group, plant,
+                      !(A.a->paged || B.a->paged || Ad.a->paged || Bd.a->paged), !u.a->paged, pu,
+                      px0, X, U, n, N);
         host.give_back(plan_block);
         g += group.count;
     }

@@ -37,6 +37,17 @@ struct Kernels {
     // Whether t[begin .. end) are finite and each at least the one before
     // it (t[begin - 1]; from begin 0, t[0] finite alone): a NaN fails.
     bool (*in_order)(const double *t, int begin, int end);
+
+    // Ensembles: lanes[n] trajectories of n states side by side on one plan,
+    // each lane to the bit propagate() of its own page, for 1 <= n <
+    // max_lane_states; 0 where this set has none for n (the pages then run
+    // one by one). Point 0's state x0 goes out as it is, as propagate()'s.
+    static constexpr int max_lane_states = 9;
+    static constexpr int max_lanes = 32;  // the widest lane group of any set
+    int lanes[max_lane_states];
+    void (*propagate_lanes)(const Steps &s, int n, const LaneRun &r,
+                            const ltisim::Interrupt &stop);
+    int lane_width(int n) const { return n >= 1 && n < max_lane_states ? lanes[n] : 0; }
 };
 
 LTISIM_SIMD_KERNEL_TABLES

@@ -336,6 +336,44 @@ void place(ltisim::Layout &l, PropagationWork &w, int n, bool picked, bool regis
 void prepare(PropagationWork &w, const Plant &p, const double *u, int intervals,
              const ltisim::Interrupt &stop);
 
+// ---- Ensembles: trajectories in lanes ---------------------------------------
+
+// A lane group of an ensemble on one plan: `lanes` pages side by side
+// (common/simd/lanes.h), their tables, plant and initial states interleaved
+// (element e of lane l at e * lanes + l), their inputs and outputs where
+// each page has them.
+struct LaneRun {
+    int lanes = 0;
+    // Entry `slot` of F (n x n) and G (n) at slot * n * n and slot * n
+    // elements, interleaved; A (n x n), B and x0 (n) interleaved.
+    const double *F = nullptr, *G = nullptr, *A = nullptr, *B = nullptr, *x0 = nullptr;
+    // Each lane's SkipBound: an Euler step over a remainder of +0.0 is left
+    // out where every lane's |y| <= skip_y and skip_B |u| <= SkipBound::bound
+    // (checked step by step, so that no pass over the inputs precedes the
+    // run); null: never.
+    const double *skip_y = nullptr, *skip_B = nullptr;
+    const double *const *u = nullptr;  // lane l's inputs
+    bool shared_u = false;             // every u[l] the same
+    const int *source = nullptr;       // point j holds u[l][source[j]]; null: u[l][j]
+    const int *pick = nullptr;         // as Trajectory's, for every lane
+    int picks = 0;
+    double *const *X = nullptr;  // lane l's column c at X[l] + c * n
+    double *const *U = nullptr;  // lane l's inputs held at its columns, or null
+};
+
+// When an Euler step over a remainder of +0.0 may be left out: where
+// |y| <= y in every row and max|B| |u| = B |u| <= bound (2^999), A y + B u is
+// finite. y negative: never (A or B not finite, or A too large).
+struct SkipBound {
+    static constexpr double bound = 0x1p999;
+    double y = -1.0;
+    double B = 0.0;
+};
+SkipBound skip_bound(const Plant &p);
+// PropagationWork::skip_limit for a plant and inputs u[0 .. count-1], each
+// of which the bound admits: negative when the step may never be left out.
+double skip_limit(const Plant &p, const double *u, int count, const ltisim::Interrupt &stop);
+
 // ---- The two-stage recurrence ----------------------------------------------
 
 // For i = 0 .. N-1 from z = x0: z = A1 z + B1 u[i]; column i of X = z;

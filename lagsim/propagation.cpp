@@ -48,6 +48,8 @@ Propagation::Propagation(const Propagation &planned, const Plant &p, const doubl
         held_ = u;
         return;
     }
+    if (held == nullptr)  // the tables alone
+        return;
     if (source_ == nullptr) {  // the plan's own inputs: its held ones
         merged_held_ = planned.merged_held_;
         held_ = planned.held_;
@@ -183,6 +185,127 @@ void Propagation::propagate(const double *x0, double *X, double *U)
                  Trajectory{X + static_cast<std::ptrdiff_t>(first) * n, pick_, picks_,
                             U != nullptr ? U + first : nullptr, held_},
                  work_, stop_);
+}
+
+// ---- Pages in lanes ---------------------------------------------------------
+
+LanePages::LanePages(const Propagation &plan, int lanes) : plan_(plan), lanes_(lanes) {}
+
+void LanePages::lay(ltisim::Layout &l, void *&single, LaneRun &r, double *&F, double *&G,
+                    double *&A, double *&B, double *&x0, double *&skip_y, double *&skip_B, const double **&u,
+                    double **&X, double **&U) const
+{
+    const long long n = plan_.plant().n, W = lanes_, distinct = plan_.steps().distinct;
+    single = l.take<unsigned char>(static_cast<long long>(plan_.run_bytes()));
+    F = l.take<double>(distinct * n * n * W);
+    G = l.take<double>(distinct * n * W);
+    A = l.take<double>(n * n * W);
+    B = l.take<double>(n * W);
+    x0 = l.take<double>(n * W);
+    skip_y = l.take<double>(W);
+    skip_B = l.take<double>(W);
+    u = l.take<const double *>(W);
+    X = l.take<double *>(W);
+    U = l.take<double *>(W);
+    r.lanes = lanes_;
+}
+
+std::size_t LanePages::bytes() const
+{
+    void *single;
+    LaneRun r;
+    double *F, *G, *A, *B, *x0, *skip_y, *skip_B, **X, **U;
+    const double **u;
+    return ltisim::measure(
+        [&](ltisim::Layout &l) { lay(l, single, r, F, G, A, B, x0, skip_y, skip_B, u, X, U); });
+}
+
+void LanePages::run(void *block, const Page *pages, bool shared_plant, bool shared_u,
+                    bool tables_built, const ltisim::Interrupt &stop) const
+{
+    void *single;
+    LaneRun r;
+    double *F, *G, *A, *B, *x0, *skip_y, *skip_B, **X, **U;
+    const double **u;
+    ltisim::carve(block,
+                  [&](ltisim::Layout &l) { lay(l, single, r, F, G, A, B, x0, skip_y, skip_B, u, X, U); });
+    const int W = lanes_, n = plan_.plant().n, N = plan_.grid().N;
+    const Steps &s = plan_.steps();
+    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+    // Element e of each lane's array (count elements) to e * W + lane.
+    const auto interleave = [&](double *to, std::ptrdiff_t count, auto &&from) {
+        for (int lane = 0; lane < W; ++lane) {
+            const double *v = from(lane);
+            for (std::ptrdiff_t e = 0; e < count; ++e)
+                to[e * W + lane] = v[e];
+        }
+    };
+    // The tables: each lane's own, or one plant's in every lane.
+    if (!(shared_plant && tables_built)) {
+        ltisim::Pace<> pace(stop);
+        for (int lane = 0; lane < (shared_plant ? 1 : W); ++lane) {
+            Propagation page(plan_, pages[lane].plant, nullptr, stop, nullptr);
+            const Tables &t = page.build_tables(single);
+            for (int slot = 0; slot < s.distinct; ++slot) {
+                pace.charge(nn * W + 32);
+                const double *Fs = t.entryF(slot, n), *Gs = t.entryG(slot);
+                for (int to = shared_plant ? 0 : lane; to < (shared_plant ? W : lane + 1); ++to) {
+                    for (int c = 0; c < n; ++c)
+                        for (int row = 0; row < n; ++row)
+                            F[((slot * nn) + row + c * static_cast<std::ptrdiff_t>(n)) * W + to] =
+                                Fs[c * t.stride + row];
+                    for (int row = 0; row < n; ++row)
+                        G[(static_cast<std::ptrdiff_t>(slot) * n + row) * W + to] = Gs[row];
+                }
+            }
+        }
+    }
+    interleave(A, nn, [&](int lane) { return pages[lane].plant.A; });
+    interleave(B, n, [&](int lane) { return pages[lane].plant.B; });
+    interleave(x0, n, [&](int lane) { return pages[lane].x0; });
+    // Each lane's bound for leaving out an Euler step.
+    bool may_skip = true;
+    for (int lane = 0; lane < W; ++lane) {
+        const SkipBound b = lane > 0 && shared_plant ? SkipBound{skip_y[0], skip_B[0]}
+                                                     : skip_bound(pages[lane].plant);
+        skip_y[lane] = b.y;
+        skip_B[lane] = b.B;
+        may_skip = may_skip && b.y >= 0.0;
+    }
+    // Outputs: with a delay, the samples before the first delayed one are
+    // zeros, and the plan's points from there on. Inputs: each page's own,
+    // point j holding sample sources()[j]; pages that share their inputs
+    // hold the plan's own held inputs.
+    const bool delayed = plan_.grid().delayed();
+    const int first = delayed ? plan_.grid().first : 0;
+    const int *source = delayed ? plan_.sources() : nullptr;
+    for (int lane = 0; lane < W; ++lane) {
+        const Page &p = pages[lane];
+        for (std::ptrdiff_t e = 0; e < static_cast<std::ptrdiff_t>(first) * n; ++e)
+            p.X[e] = 0.0;
+        if (p.U != nullptr)
+            for (int e = 0; e < first; ++e)
+                p.U[e] = 0.0;
+        u[lane] = delayed && source == nullptr ? plan_.held() : p.u;
+        X[lane] = p.X + static_cast<std::ptrdiff_t>(first) * n;
+        U[lane] = p.U != nullptr ? p.U + first : nullptr;
+    }
+    r.F = F;
+    r.G = G;
+    r.A = A;
+    r.B = B;
+    r.x0 = x0;
+    r.skip_y = may_skip ? skip_y : nullptr;
+    r.skip_B = skip_B;
+    r.u = u;
+    r.shared_u = shared_u;
+    r.source = source;
+    r.pick = delayed ? plan_.pick() : nullptr;
+    r.picks = plan_.picks();
+    r.X = X;
+    r.U = pages[0].U != nullptr ? U : nullptr;
+    if (N > 0)
+        plan_.kernel_table().propagate_lanes(s, n, r, stop);
 }
 
 // ---- The recurrence ---------------------------------------------------------

@@ -60,13 +60,16 @@ public:
     // written) for another plant and other inputs u on the same times,
     // stopped by `stop`. A delayed grid's held inputs go to `held`
     // (held_doubles() of them, from sources()), which must outlive the
-    // page's run; without sources, u must be the plan's own.
+    // page's run; without sources, u must be the plan's own. With held
+    // null, only build_tables() may follow.
     Propagation(const Propagation &planned, const Plant &p, const double *u,
                 const ltisim::Interrupt &stop, double *held);
     // With PlanOptions::held_sources, for a delayed grid: point j holds
     // u[sources()[j]]; null without a delay (point j holds u[j]).
     const int *sources() const { return source_; }
     const Grid &grid() const { return g_; }
+    const Plant &plant() const { return p_; }
+    const Kernels &kernel_table() const { return k_; }
     const int *pick() const { return pick_; }
     int picks() const { return picks_; }
     std::size_t held_doubles() const
@@ -125,6 +128,36 @@ private:
     Tables tables_;
     PropagationWork work_;
     std::size_t plan_bytes_ = 0, run_bytes_ = 0;
+};
+
+// Pages of an ensemble on one plan, `lanes` of them side by side on the
+// lane kernel (Kernels::propagate_lanes), each to the bit the propagation of
+// its own page on the plan:
+//
+//     LanePages lanes(plan, W);
+//     block = memory of lanes.bytes();          // one thread's
+//     lanes.run(block, pages, ...);             // W pages (repeats allowed)
+class LanePages {
+public:
+    struct Page {
+        Plant plant;
+        const double *u, *x0;
+        double *X, *U;  // n x N and N (U null: not computed)
+    };
+    LanePages(const Propagation &plan, int lanes);
+    std::size_t bytes() const;
+    // With shared_plant (and shared_u) every page has the same plant (and
+    // inputs); with tables_built, block already holds the tables of this
+    // plan and plant (an earlier group's on the same thread).
+    void run(void *block, const Page *pages, bool shared_plant, bool shared_u, bool tables_built,
+             const ltisim::Interrupt &stop) const;
+
+private:
+    void lay(ltisim::Layout &l, void *&single, LaneRun &r, double *&F, double *&G, double *&A,
+             double *&B, double *&x0, double *&skip_y, double *&skip_B, const double **&u,
+             double **&X, double **&U) const;
+    const Propagation &plan_;
+    int lanes_;
 };
 
 // The two-stage recurrence X = lagsim(A1, B1, A2, B2, u, x0): its working

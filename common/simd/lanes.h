@@ -67,11 +67,75 @@ struct Lanes {
         for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = a.v[g] * b.v[g]; });
         return r;
     }
+    // |a| <= limit in every lane (false for a NaN lane).
+    static LTISIM_INLINE bool within(const Lanes &a, double limit)
+    {
+        bool ok = true;
+        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { ok = ok & V::within(a.v[g], limit); });
+        return ok;
+    }
+    // |a| <= limit lane by lane in every lane (false for a NaN lane).
+    static LTISIM_INLINE bool within(const Lanes &a, const Lanes &limit)
+    {
+        bool ok = true;
+        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { ok = ok & V::within(a.v[g], limit.v[g]); });
+        return ok;
+    }
     friend LTISIM_INLINE Lanes operator/(const Lanes &a, const Lanes &b)
     {
         Lanes r;
         for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = a.v[g] / b.v[g]; });
         return r;
+    }
+};
+
+// Lanes' runs of consecutive elements, moved between each lane's own array
+// and a buffer that holds them interleaved (element m of lane l at
+// buf[m * width + l]): tiles of V::width elements of V::width lanes
+// transposed in registers, one vector load or store per lane and tile where
+// a scatter or gather would move single doubles. Moves copy bits: no
+// arithmetic touches them.
+template <typename T, typename V>
+struct Runs {
+    static constexpr int W = T::width, VW = V::width;
+
+    // Lane l's elements to[l][at .. at + count), from buf.
+    static LTISIM_INLINE void store(double *const *to, std::ptrdiff_t at, const double *buf,
+                                    std::ptrdiff_t count)
+    {
+        std::ptrdiff_t m = 0;
+        for (; m + VW <= count; m += VW)
+            for (int g = 0; g < W; g += VW) {
+                V tile[VW];
+                for_each<VW>([&](auto j) LTISIM_INLINE_LAMBDA {
+                    tile[j] = V::load(buf + (m + j) * W + g);
+                });
+                V::transpose(tile);
+                for_each<VW>([&](auto j) LTISIM_INLINE_LAMBDA { tile[j].store(to[g + j] + at + m); });
+            }
+        // Fewer than VW left.
+        for (int k = 0; k < VW && m + k < count; ++k)
+            for (int l = 0; l < W; ++l)
+                to[l][at + m + k] = buf[(m + k) * W + l];
+    }
+
+    // buf from lane l's elements from[l][at .. at + count).
+    static LTISIM_INLINE void load(double *buf, const double *const *from, std::ptrdiff_t at,
+                                   std::ptrdiff_t count)
+    {
+        std::ptrdiff_t m = 0;
+        for (; m + VW <= count; m += VW)
+            for (int g = 0; g < W; g += VW) {
+                V tile[VW];
+                for_each<VW>([&](auto j) LTISIM_INLINE_LAMBDA {
+                    tile[j] = V::load(from[g + j] + at + m);
+                });
+                V::transpose(tile);
+                for_each<VW>([&](auto j) LTISIM_INLINE_LAMBDA { tile[j].store(buf + (m + j) * W + g); });
+            }
+        for (int k = 0; k < VW && m + k < count; ++k)
+            for (int l = 0; l < W; ++l)
+                buf[(m + k) * W + l] = from[l][at + m + k];
     }
 };
 

@@ -12,9 +12,10 @@
 //       whose lanes broadcast within a few cycles
 //
 // Each offers zero, set1 (broadcast a value), load and store (unaligned),
-// gather and scatter (lane l from or to an array of its own),
+// gather and scatter (lane l from or to an array of its own), transpose
+// (of width vectors),
 // lane broadcast (V2, V4), within (every lane's magnitude at most a limit,
-// NaN never), all_at_least (every lane of a at least that of b, NaN never),
+// or each lane's at most its own, NaN never), all_at_least (every lane of a at least that of b, NaN never),
 // and the separately rounded IEEE +, *, / of each lane: no fused
 // multiply-add, whatever the set.
 #pragma once
@@ -54,6 +55,8 @@ struct V1 {
     // arrays, without a round trip through memory.
     static V1 gather(const double *const *from, std::ptrdiff_t at) { return {from[0][at]}; }
     void scatter(double *const *to, std::ptrdiff_t at) const { to[0][at] = v; }
+    // Rows r[0 .. width-1] become the columns: a width x width transpose.
+    static void transpose(V1 (&)[1]) {}
     template <int lane>
     static V1 lane_broadcast(V1 a)
     {
@@ -65,6 +68,8 @@ struct V1 {
     friend V1 operator/(V1 a, V1 b) { return {a.v / b.v}; }
     // |a| <= limit in every lane (false for a NaN lane).
     static bool within(V1 a, double limit) { return a.v <= limit && a.v >= -limit; }
+    // |a| <= limit lane by lane, in every lane (false for a NaN lane).
+    static bool within(V1 a, V1 limit) { return a.v <= limit.v && a.v >= -limit.v; }
     static bool all_at_least(V1 a, V1 b) { return a.v >= b.v; }
 };
 
@@ -86,6 +91,12 @@ struct V2 {
         _mm_storel_pd(to[0] + at, v);
         _mm_storeh_pd(to[1] + at, v);
     }
+    static void transpose(V2 (&r)[2])
+    {
+        const __m128d a = r[0].v, b = r[1].v;
+        r[0].v = _mm_unpacklo_pd(a, b);
+        r[1].v = _mm_unpackhi_pd(a, b);
+    }
     template <int lane>
     static V2 lane_broadcast(V2 a)
     {
@@ -96,10 +107,11 @@ struct V2 {
     friend V2 operator*(V2 a, V2 b) { return {_mm_mul_pd(a.v, b.v)}; }
     friend V2 operator/(V2 a, V2 b) { return {_mm_div_pd(a.v, b.v)}; }
     static bool all_at_least(V2 a, V2 b) { return _mm_movemask_pd(_mm_cmpge_pd(a.v, b.v)) == 3; }
-    static bool within(V2 a, double limit)
+    static bool within(V2 a, double limit) { return within(a, set1(limit)); }
+    static bool within(V2 a, V2 limit)
     {
         const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), a.v);
-        return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(limit))) == 3;
+        return _mm_movemask_pd(_mm_cmple_pd(magnitude, limit.v)) == 3;
     }
 };
 
@@ -121,6 +133,12 @@ struct V2 {
         vst1q_lane_f64(to[0] + at, v, 0);
         vst1q_lane_f64(to[1] + at, v, 1);
     }
+    static void transpose(V2 (&r)[2])
+    {
+        const float64x2_t a = r[0].v, b = r[1].v;
+        r[0].v = vzip1q_f64(a, b);
+        r[1].v = vzip2q_f64(a, b);
+    }
     template <int lane>
     static V2 lane_broadcast(V2 a)
     {
@@ -135,9 +153,10 @@ struct V2 {
         const uint64x2_t m = vcgeq_f64(a.v, b.v);
         return (vgetq_lane_u64(m, 0) & vgetq_lane_u64(m, 1)) != 0;
     }
-    static bool within(V2 a, double limit)
+    static bool within(V2 a, double limit) { return within(a, set1(limit)); }
+    static bool within(V2 a, V2 limit)
     {
-        const uint64x2_t ok = vcaleq_f64(a.v, vdupq_n_f64(limit));
+        const uint64x2_t ok = vcaleq_f64(a.v, limit.v);
         return (vgetq_lane_u64(ok, 0) & vgetq_lane_u64(ok, 1)) != 0;
     }
 };
@@ -165,6 +184,12 @@ struct V2 {
         to[0][at] = v[0];
         to[1][at] = v[1];
     }
+    static void transpose(V2 (&r)[2])
+    {
+        const double b0 = r[1].v[0];
+        r[1].v[0] = r[0].v[1];
+        r[0].v[1] = b0;
+    }
     template <int lane>
     static V2 lane_broadcast(V2 a)
     {
@@ -175,9 +200,11 @@ struct V2 {
     friend V2 operator*(V2 a, V2 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
     friend V2 operator/(V2 a, V2 b) { return {{a.v[0] / b.v[0], a.v[1] / b.v[1]}}; }
     static bool all_at_least(V2 a, V2 b) { return a.v[0] >= b.v[0] && a.v[1] >= b.v[1]; }
-    static bool within(V2 a, double limit)
+    static bool within(V2 a, double limit) { return within(a, set1(limit)); }
+    static bool within(V2 a, V2 limit)
     {
-        return a.v[0] <= limit && a.v[0] >= -limit && a.v[1] <= limit && a.v[1] >= -limit;
+        return a.v[0] <= limit.v[0] && a.v[0] >= -limit.v[0] && a.v[1] <= limit.v[1] &&
+               a.v[1] >= -limit.v[1];
     }
 };
 
@@ -206,6 +233,17 @@ struct V4 {
         _mm_storel_pd(to[2] + at, hi);
         _mm_storeh_pd(to[3] + at, hi);
     }
+    static void transpose(V4 (&r)[4])
+    {
+        const __m256d t0 = _mm256_unpacklo_pd(r[0].v, r[1].v);
+        const __m256d t1 = _mm256_unpackhi_pd(r[0].v, r[1].v);
+        const __m256d t2 = _mm256_unpacklo_pd(r[2].v, r[3].v);
+        const __m256d t3 = _mm256_unpackhi_pd(r[2].v, r[3].v);
+        r[0].v = _mm256_permute2f128_pd(t0, t2, 0x20);
+        r[1].v = _mm256_permute2f128_pd(t1, t3, 0x20);
+        r[2].v = _mm256_permute2f128_pd(t0, t2, 0x31);
+        r[3].v = _mm256_permute2f128_pd(t1, t3, 0x31);
+    }
     template <int lane>
     static V4 lane_broadcast(V4 a)
     {
@@ -222,11 +260,11 @@ struct V4 {
     {
         return _mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)) == 15;
     }
-    static bool within(V4 a, double limit)
+    static bool within(V4 a, double limit) { return within(a, set1(limit)); }
+    static bool within(V4 a, V4 limit)
     {
         const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
-        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(limit), _CMP_LE_OQ)) ==
-               15;
+        return _mm256_movemask_pd(_mm256_cmp_pd(magnitude, limit.v, _CMP_LE_OQ)) == 15;
     }
 };
 using VW = V4;
