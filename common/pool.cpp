@@ -176,8 +176,19 @@ int default_threads()
         if (end != asked && *end == '\0' && count >= 1 && count <= max_threads)
             return static_cast<int>(count);
     }
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The processor count, asked once per process: the system reads it from
+    // a file, which would cost a call some microseconds every time.
+    static const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores > max_threads ? max_threads : static_cast<int>(cores);
+}
+
+int threads_for(int threads, int items, double work)
+{
+    const int most = threads >= 1 ? (threads > max_threads ? max_threads : threads) : default_threads();
+    const double worth = static_cast<double>(items) * work / 262144.0;
+    int count = worth < most ? static_cast<int>(worth) : most;
+    count = count < items ? count : items;
+    return count >= 1 ? count : 1;
 }
 
 Team::Team(int threads, const Interrupt &caller)

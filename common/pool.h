@@ -33,6 +33,12 @@ constexpr int max_threads = 256;
 // when it is set to a number from 1 to 256, else every core.
 int default_threads();
 
+// Threads worth waking for `items` items of `work` each (in the multiply-adds
+// that their pace charges): one for every 2^18 of the whole (a tenth of a
+// millisecond or so, against a few microseconds to wake a worker), at most
+// `threads` (< 1: default_threads()) and items, at least one.
+int threads_for(int threads, int items, double work);
+
 class Team {
 public:
     using Work = std::function<void(int item, int thread, const Interrupt &stop)>;

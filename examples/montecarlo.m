@@ -29,11 +29,13 @@
 ##
 ## @table @asis
 ## @item ensemble
-## one call of lagsim with the plants as pages (1 x 1 x K arrays of a, b,
-## Ad and Bd; input, grid, delay and initial state shared);
+## lagsim with the plants as pages (1 x 1 x K arrays of a, b, Ad and Bd;
+## input, grid, delay and initial state shared), @var{block} pages per call
+## (default 32), into a 1 x N x K array allocated before the timing, as
+## the loop fills its own;
 ## @item loop
 ## a plain for loop of two-dimensional calls, one per trajectory, into a
-## preallocated 1 x N x K array;
+## 1 x N x K array allocated before the timing;
 ## @item parcellfun
 ## the same single calls spread by the parallel package's
 ## @code{parcellfun} over @var{nproc} processes, in 8 chunks per process of
@@ -70,12 +72,17 @@
 ## "parcellfun"@} (default all).
 ## @item "repeat"
 ## how many times each way is run (default 3); the summary and the
-## speed-ups use each way's fastest run, @var{out} keeps every run. An
-## ensemble call returns one large array (8 K N bytes, which the host
-## copies once more on return); when that memory comes fresh from the
-## system, each of its pages costs a fault on first touch, and on a
-## virtual machine those faults can take longer than the simulation. The
-## loop's small outputs reuse the same few blocks.
+## speed-ups use each way's fastest run, @var{out} keeps every run.
+## @item "block"
+## pages per ensemble call (default 32; K or more: one call). Every call
+## returns an array of 8 N block bytes, which the host copies once more on
+## return. Outputs below about 100 kB come from memory the host's allocator
+## keeps and reuses; larger ones it tends to take fresh from the system and
+## give back at once, and each of their pages then costs a fault on first
+## touch. On the 2-core virtual machine of the project's benchmarks a fault
+## costs about 16 us, more than the simulation of the page's trajectories:
+## there 32 pages per call ran 12x faster than the loop and 1000 per call
+## about 2x. On most machines a fault costs well under a microsecond.
 ## @item "nproc"
 ## processes for parcellfun (default @code{nproc ()}).
 ## @item "plot"
@@ -131,7 +138,7 @@ function out = montecarlo (varargin)
 
   opts = struct ("trajectories", 10000, "seed", 42,
                  "ways", {{"ensemble", "loop", "parcellfun"}},
-                 "repeat", 3, "nproc", nproc (), "plot", [], "quiet", false);
+                 "repeat", 3, "block", 32, "nproc", nproc (), "plot", [], "quiet", false);
   if (mod (numel (varargin), 2) != 0)
     error ("montecarlo: options come as name-value pairs, but %d arguments were given",
            numel (varargin));
@@ -159,6 +166,7 @@ function out = montecarlo (varargin)
   endif
   check_count ("trajectories", opts.trajectories);
   check_count ("repeat", opts.repeat);
+  check_count ("block", opts.block);
   check_count ("nproc", opts.nproc);
   if (! (isnumeric (opts.seed) && isreal (opts.seed) && isscalar (opts.seed)
          && isfinite (opts.seed)))
@@ -213,9 +221,15 @@ function out = montecarlo (varargin)
 
   if (any (strcmp (opts.ways, "ensemble")))
     runs = zeros (1, opts.repeat);
+    B = min (double (opts.block), K);
+    X = zeros (1, N, K);
     for r = 1:opts.repeat
       tic;
-      X = lagsim (a, b, Ad, Bd, h, u, t, tau, 0);
+      for first = 1:B:K
+        pages = first:min (K, first + B - 1);
+        X(:, :, pages) = lagsim (a(:, :, pages), b(:, :, pages), Ad(:, :, pages),
+                                 Bd(:, :, pages), h, u, t, tau, 0);
+      endfor
       runs(r) = toc;
     endfor
     ways(end+1) = way ("ensemble", runs, K, default_threads (), "");
@@ -224,9 +238,9 @@ function out = montecarlo (varargin)
 
   if (any (strcmp (opts.ways, "loop")))
     runs = zeros (1, opts.repeat);
+    X = zeros (1, N, K);
     for r = 1:opts.repeat
       tic;
-      X = zeros (1, N, K);
       for j = 1:K
         X(:, :, j) = lagsim (a(j), b(j), Ad(j), Bd(j), h, u, t, tau, 0);
       endfor

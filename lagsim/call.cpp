@@ -392,8 +392,8 @@ void run_pages(const Context &c, CallHost &host, const Propagation &sim, const G
     const std::size_t run = round(sim.run_bytes());
     const std::size_t per_thread =
         W > 0 ? round(lanes.bytes()) : run + round(sim.held_doubles() * sizeof(double));
-    int threads = ltisim::Team(host.threads, host.interrupt).threads();
-    threads = threads < items ? threads : items;
+    int threads = ltisim::threads_for(host.threads, items,
+                                      (2.0 * n * n + 32) * sim.steps().intervals * (W > 0 ? W : 1));
     // As many threads as their blocks fit the call's bound, one at least
     // (which memory_after_plan has admitted).
     while (threads > 1 && (per_thread > max_work_bytes / static_cast<std::size_t>(threads) ||
@@ -605,8 +605,7 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     }
     const std::size_t per_thread =
         (RecurrenceRun(recurrence_of(0), host.interrupt).bytes() + 63) / 64 * 64;
-    int threads = ltisim::Team(host.threads, host.interrupt).threads();
-    threads = threads < pages.K ? threads : (pages.K > 0 ? pages.K : 1);
+    const int threads = ltisim::threads_for(host.threads, pages.K, (2.0 * n * n + 32) * N);
     auto *block = static_cast<unsigned char *>(ltisim::checks::take(
         host, c, per_thread * static_cast<std::size_t>(threads), "the working vectors"));
     ltisim::Team(threads, host.interrupt)

@@ -61,9 +61,9 @@ Ensemble::Ensemble(const System &s, const Samples &in, int method, const Paging 
       lanes_(k_.lane_width(s.n)), stop_(stop)
 {
     items_ = lanes_ > 0 ? (K_ + lanes_ - 1) / lanes_ : K_;
-    threads_ = ltisim::Team(threads, stop).threads();
-    if (threads_ > items_)
-        threads_ = items_ > 0 ? items_ : 1;
+    const double per_sample = 4.0 * s.n * s.n + 3.0 * s.n * s.m + 2.0 * s.p * (s.n + s.m) + 32;
+    threads_ = ltisim::threads_for(threads, items_,
+                                   per_sample * in.L * (lanes_ > 0 ? lanes_ : 1));
     const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
     if (lanes_ == 0) {
         thread_bytes_ = round(Sweep(s_, in_, method_, stop_).bytes());
