@@ -155,7 +155,7 @@
 %!   endif
 %! end_unwind_protect
 
-%!error <unknown option "trajectory" \(known: trajectories, seed, ways, repeat, nproc, plot, quiet\)> montecarlo ("trajectory", 10)
+%!error <unknown option "trajectory" \(known: trajectories, seed, ways, repeat, block, nproc, plot, quiet\)> montecarlo ("trajectory", 10)
 %!error <name-value pairs, but 3 arguments were given> montecarlo ("quiet", true, "seed")
 %!error <ways must be a cell array of names from \{"ensemble", "loop", "parcellfun"\}, but it has "loops"> montecarlo ("ways", {"ensemble", "loops"})
 %!error <trajectories must be a positive whole number, but it is 2\.5> montecarlo ("trajectories", 2.5)
