@@ -5,11 +5,19 @@
 // instruction set the kernels are built for that this processor runs.
 // Prints one JSON object:
 //   {"cpu": ..., "isa": <the set a call runs on>, "latency_ns": {...},
-//    "peak_flops": {"generic": ..., "sse2": ..., ...}}
+//    "peak_flops": {"generic": ..., "sse2": ..., ...},
+//    "store_bytes": <bytes per second a plain store loop writes to memory>}
+// With --all: what every core together does, each on a thread of its own
+// (run it on every CPU, unpinned):
+//   {"threads": T, "peak_flops": <of the set a call runs on, summed>,
+//    "store_bytes": <summed>}
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/simd/isa.h"
 
@@ -63,6 +71,72 @@ double chain_ns(Step step)
     return best / (8.0 * passes) * 1e9;
 }
 
+// Bytes per second that a loop of plain stores writes over a buffer of 64
+// MiB (far beyond any cache), the fastest of five passes: what writing an
+// ensemble's outputs can take.
+double store_bytes()
+{
+    std::vector<double> buffer(std::size_t{8} << 20, 1.0);
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        double *p = buffer.data();
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            p[i] = static_cast<double>(i) * 0.5;
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = s < best ? s : best;
+    }
+    if (buffer[12345] == -1.0)
+        std::printf(" ");
+    return static_cast<double>(buffer.size() * sizeof(double)) / best;
+}
+
+double peak_of(ltisim::simd::Isa isa)
+{
+    switch (isa) {
+#if defined(LTISIM_SIMD_X86)
+    case ltisim::simd::Isa::sse2:
+        return bench::sse2::peak_flops(1.0 - 1e-12, 1e-9);
+    case ltisim::simd::Isa::avx2:
+        return bench::avx2::peak_flops(1.0 - 1e-12, 1e-9);
+#elif defined(LTISIM_SIMD_ARM)
+    case ltisim::simd::Isa::neon:
+        return bench::neon::peak_flops(1.0 - 1e-12, 1e-9);
+#endif
+    default:
+        return bench::generic::peak_flops(1.0 - 1e-12, 1e-9);
+    }
+}
+
+// Every core at once: one thread per CPU, each measuring its own rate at
+// the same time as the others; the sum.
+int all_cores()
+{
+    const unsigned threads = std::thread::hardware_concurrency() > 0
+                                 ? std::thread::hardware_concurrency()
+                                 : 1;
+    std::vector<double> flops(threads), bytes(threads);
+    std::vector<std::thread> team;
+    for (unsigned i = 0; i < threads; ++i)
+        team.emplace_back([&, i] { flops[i] = peak_of(ltisim::simd::choose()); });
+    for (std::thread &t : team)
+        t.join();
+    team.clear();
+    for (unsigned i = 0; i < threads; ++i)
+        team.emplace_back([&, i] { bytes[i] = store_bytes(); });
+    for (std::thread &t : team)
+        t.join();
+    double f = 0.0, b = 0.0;
+    for (unsigned i = 0; i < threads; ++i) {
+        f += flops[i];
+        b += bytes[i];
+    }
+    std::printf("{\"threads\": %u, \"peak_flops\": %.4g, \"store_bytes\": %.4g}\n", threads, f,
+                b);
+    return 0;
+}
+
 std::string cpu_name()
 {
     std::ifstream info("/proc/cpuinfo");
@@ -74,8 +148,10 @@ std::string cpu_name()
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--all") == 0)
+        return all_cores();
     const double a = seed_add, m = seed_mul, d = seed_div;
     const double add = chain_ns([a](double x) { return x + a; });
     const double mul = chain_ns([m](double x) { return x * m; });
@@ -92,6 +168,6 @@ int main()
 #elif defined(LTISIM_SIMD_ARM)
     std::printf(", \"neon\": %.4g", bench::neon::peak_flops(1.0 - 1e-12, 1e-9));
 #endif
-    std::printf("}}\n");
+    std::printf("},\n \"store_bytes\": %.4g}\n", store_bytes());
     return 0;
 }

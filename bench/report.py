@@ -3,8 +3,12 @@
 
     python3 bench/report.py OUTDIR
 
-  OUTDIR/machine.json       latencies and non-FMA peaks (bench/machine)
+  OUTDIR/machine.json       latencies, non-FMA peaks and store bandwidth
+                            (bench/machine)
+  OUTDIR/machine_all.json   the same of every core at once (machine --all)
   OUTDIR/sim.json           the hot loops and entry points (bench/sim_bench)
+  OUTDIR/sim_all.json       the ensembles on every core
+  OUTDIR/montecarlo.csv     the Monte Carlo example (bench/montecarlo_bench.m)
   OUTDIR/octave.csv         the plug-ins and the control package's lsim
   OUTDIR/scipy.csv          SciPy's signal.lsim on the same cases
   OUTDIR/short_calls.txt    short odesim calls beside an empty plug-in
@@ -24,6 +28,10 @@ larger of two bounds:
     matvec_from_first); each loop's model says which operations stay;
   - its flops divided by the measured non-FMA peak of the instruction set in
     use (independent multiply and add chains, the best over chain counts).
+An ensemble's limit is the larger of its flops over the peak of the cores it
+runs on and the bytes of its outputs over the store bandwidth measured on
+them: trajectories side by side have no chain to wait for, but every output
+sample has to reach memory.
 """
 
 import csv
@@ -80,15 +88,30 @@ LOOPS = [
 ]
 
 
+# Ensembles: (label, ensemble benchmark, loop of single calls, flops and
+# output bytes per trajectory-sample at n states, one input and output).
+ENSEMBLES = [
+    ("odesim zoh", "BM_odesim_ensemble", "BM_odesim_singles",
+     lambda n: (odesim_zoh(n)[1], 8)),
+    ("lagsim whole steps", "BM_lagsim_ensemble", "BM_lagsim_singles",
+     lambda n: (lagsim_steps(n)[1], 8 * n)),
+]
+
+
 def best_runs(path):
-    """CPU seconds per sample of the fastest repetition of each benchmark."""
+    """Seconds per sample of the fastest repetition of each benchmark: CPU
+    time, or wall time where a benchmark measures it (the ensembles, whose
+    CPU time is that of the calling thread alone)."""
+    if not path.exists():
+        return {}
     data = json.loads(path.read_text())
     best = {}
     for b in data["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"]).split("/min_time")[0]
-        per_sample = b["cpu_time"] * SECONDS[b["time_unit"]] / b["samples"]
+        seconds = b["real_time"] if "real_time" in b.get("name", "") else b["cpu_time"]
+        per_sample = seconds * SECONDS[b["time_unit"]] / b["samples"]
         if name not in best or per_sample < best[name][0]:
             best[name] = (per_sample, b.get("label", ""))
     return best
@@ -159,6 +182,68 @@ def print_call_parts(runs, octave_rows):
     print()
 
 
+def print_ensembles(runs, machine, everyone, montecarlo):
+    isa = machine["isa"]
+    one = (machine["peak_flops"][isa], machine.get("store_bytes"))
+    all_ = (everyone.get("peak_flops"), everyone.get("store_bytes"))
+    threads = everyone.get("threads", "all")
+
+    def limit(flops, bytes_, peaks):
+        bounds = [flops / peaks[0]] if peaks[0] else []
+        if peaks[1]:
+            bounds.append(bytes_ / peaks[1])
+        return max(bounds) if bounds else None
+
+    for label, bench, singles, model in ENSEMBLES:
+        rows = []
+        for n in (1, 2, 4, 8, 16, 32):
+            e1 = runs.get(f"{bench}/n:{n}/threads:1")
+            ea = runs.get(f"{bench}/n:{n}/threads:0")
+            loop = runs.get(f"{singles}/n:{n}")
+            if not e1:
+                continue
+            flops, bytes_ = model(n)
+            l1, la = limit(flops, bytes_, one), limit(flops, bytes_, all_)
+            cells = [str(n), fmt(loop[0]) if loop else "", fmt(e1[0]),
+                     f"{loop[0] / e1[0]:.1f}" if loop else "",
+                     fmt(l1) if l1 else "", f"{100 * l1 / e1[0]:.0f}" if l1 else ""]
+            if ea:
+                cells += [fmt(ea[0]), f"{e1[0] / ea[0]:.2f}", fmt(la) if la else "",
+                          f"{100 * la / ea[0]:.0f}" if la else ""]
+            else:
+                cells += ["", "", "", ""]
+            rows.append(cells)
+        if not rows:
+            continue
+        print(f"Ensembles, {label}: K = 256 trajectories of 2 000 samples, each with a plant of its "
+              f"own and the input shared, ns per trajectory-sample: a loop of the K "
+              f"two-dimensional calls of the C++ API, the ensemble's one call on one thread and "
+              f"on every core ({threads} threads), the speed-ups, and each one's limit (the larger "
+              f"of its flops over the non-FMA peak and its output's bytes over the store "
+              f"bandwidth, of one core or of all) with the share of it reached:")
+        print()
+        print("| n | K calls | ensemble, 1 thread | x calls | limit | % | all cores | x 1 thread "
+              "| limit | % |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for cells in rows:
+            print("| " + " | ".join(cells) + " |")
+        print()
+    if montecarlo:
+        print("The Monte Carlo example in octave-cli (examples/montecarlo.m): 10 000 step "
+              "responses of a delayed first-order plant with uncertain gain and time constant, "
+              "301 samples each, each way the fastest of three runs into an array allocated "
+              "beforehand; the loop's time over each way's, and whether its results are those "
+              "of the loop to the bit:")
+        print()
+        print("| way | workers | seconds | us per trajectory | loop / way | identical |")
+        print("|---|---:|---:|---:|---:|---|")
+        for r in montecarlo:
+            print(f"| {r['way']} | {r['workers']} | {float(r['seconds']):.4f} | "
+                  f"{float(r['us_per_trajectory']):.2f} | {float(r['loop_over_this']):.1f} | "
+                  f"{r['identical']} |")
+        print()
+
+
 def main():
     out = Path(sys.argv[1])
     machine = json.loads((out / "machine.json").read_text())
@@ -166,6 +251,7 @@ def main():
     isa = machine["isa"]
     peak = machine["peak_flops"][isa]
     runs = best_runs(out / "sim.json")
+    runs.update(best_runs(out / "sim_all.json"))
     ns = sorted({int(k.split("n:")[1]) for k in runs if k.startswith("BM_odesim_zoh/")})
 
     print(f"Machine: {machine['cpu']}, {os.cpu_count()} logical CPUs, {platform.system()} "
@@ -173,6 +259,12 @@ def main():
     print(f"Latencies: add {lat['add']:.3f} ns, multiply {lat['mul']:.3f} ns, "
           f"divide {lat['div']:.3f} ns. Non-FMA peak: " +
           ", ".join(f"{k} {v / 1e9:.1f} Gflop/s" for k, v in machine["peak_flops"].items()) + ".")
+    everyone = out / "machine_all.json"
+    if "store_bytes" in machine and everyone.exists():
+        a = json.loads(everyone.read_text())
+        print(f"Store bandwidth: {machine['store_bytes'] / 1e9:.1f} GB/s on one core, "
+              f"{a['store_bytes'] / 1e9:.1f} GB/s on all {a['threads']}; {isa} peak of all: "
+              f"{a['peak_flops'] / 1e9:.1f} Gflop/s.")
     print()
     print("Hot loops, ns per sample (100 000 samples, one input and output), their limit "
           "and the share of it reached:")
@@ -232,6 +324,10 @@ def main():
         print()
 
     print_call_parts(runs, read_csv(out / "call_parts.csv"))
+
+    everyone = out / "machine_all.json"
+    print_ensembles(runs, machine, json.loads(everyone.read_text()) if everyone.exists() else {},
+                    read_csv(out / "montecarlo.csv"))
 
     short = {m: (runs.get(f"BM_{m}_api_short"), runs.get(f"BM_{m}_run_short"))
              for m in ("odesim", "lagsim")}

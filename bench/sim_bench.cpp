@@ -14,10 +14,17 @@
 // checked call beside its loop alone (call rows); and short calls (n = 2,
 // L = 2) of the C++ API (ltisim/*.h) beside the plan object's run alone:
 // api rows per call.
-// Counter samples: output samples per call; bench/report.py divides the CPU
-// time by it and sets each loop beside its limit.
+// and ensembles (ensemble rows): K = 256 trajectories of L = 2000 samples,
+// each page with a plant of its own (A, B and Ad, Bd scaled by 1 + k/1024)
+// and the input shared, through the C++ API's batch call into the caller's
+// memory, on one thread and on every core (threads 0), beside a loop of the
+// K two-dimensional calls (singles rows).
+// Counter samples: output samples per call (trajectory-samples for the
+// ensembles); bench/report.py divides the time by it (wall time for the
+// ensembles, CPU time otherwise) and sets each loop beside its limit.
 #include <benchmark/benchmark.h>
 
+#include <span>
 #include <vector>
 
 #include "bench/system.h"
@@ -281,6 +288,129 @@ void BM_lagsim_run_short(benchmark::State &state)
     per_sample(state, 1);
 }
 
+// ---- Ensembles ---------------------------------------------------------------
+
+constexpr int ensemble_pages = 256, ensemble_samples = 2000;
+
+// K copies of v (rows x cols), page k scaled by 1 + k / 1024.
+std::vector<double> scaled_pages(const std::vector<double> &v)
+{
+    std::vector<double> pages;
+    for (int k = 0; k < ensemble_pages; ++k)
+        for (double e : v)
+            pages.push_back(e * (1.0 + k / 1024.0));
+    return pages;
+}
+
+ltisim::Options threads_of(benchmark::State &state)
+{
+    ltisim::Options o;
+    o.threads = static_cast<int>(state.range(1));
+    return o;
+}
+
+void BM_odesim_ensemble(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
+    const bench::System s = bench::make_system(n, 1, 1, L);
+    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B);
+    const ltisim::Options options = threads_of(state);
+    std::vector<double> y(static_cast<std::size_t>(L) * K);
+    for (auto _ : state) {
+        ltisim::odesim_pages(y, {}, ltisim::PagesView(A.data(), n, n, K),
+                             ltisim::PagesView(B.data(), n, 1, K), ltisim::MatrixView(s.C.data(), 1, n),
+                             ltisim::MatrixView(s.D.data(), 1, 1), s.u, s.t, s.x0,
+                             ltisim::Hold::zoh, options);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, L * K);
+}
+
+void BM_lagsim_ensemble(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
+    const bench::System s = bench::make_system(n, 1, 1, L);
+    std::vector<double> Ad, Bd;
+    discrete_pair(s, whole_step, Ad, Bd);
+    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B),
+                              Adk = scaled_pages(Ad), Bdk = scaled_pages(Bd);
+    const ltisim::Options options = threads_of(state);
+    std::vector<double> X(static_cast<std::size_t>(n) * L * K);
+    for (auto _ : state) {
+        ltisim::lagsim_pages(X, {}, ltisim::PagesView(A.data(), n, n, K),
+                             ltisim::PagesView(B.data(), n, 1, K),
+                             ltisim::PagesView(Adk.data(), n, n, K),
+                             ltisim::PagesView(Bdk.data(), n, 1, K), whole_step, s.u, s.t,
+                             ltisim::PagesView::shared(0.0), s.x0, options);
+        benchmark::DoNotOptimize(X.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, L * K);
+}
+
+// The same pages as a loop of K two-dimensional calls of the C++ API: what
+// an ensemble replaces.
+void BM_odesim_singles(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
+    const bench::System s = bench::make_system(n, 1, 1, L);
+    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B);
+    std::vector<double> y(static_cast<std::size_t>(L) * K);
+    for (auto _ : state) {
+        for (int k = 0; k < K; ++k)
+            ltisim::odesim(std::span<double>(y.data() + static_cast<std::size_t>(k) * L, L), {},
+                           ltisim::MatrixView(A.data() + k * n * n, n, n),
+                           ltisim::MatrixView(B.data() + k * n, n, 1),
+                           ltisim::MatrixView(s.C.data(), 1, n),
+                           ltisim::MatrixView(s.D.data(), 1, 1), s.u, s.t, s.x0);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, L * K);
+}
+
+void BM_lagsim_singles(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
+    const bench::System s = bench::make_system(n, 1, 1, L);
+    std::vector<double> Ad, Bd;
+    discrete_pair(s, whole_step, Ad, Bd);
+    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B),
+                              Adk = scaled_pages(Ad), Bdk = scaled_pages(Bd);
+    const std::size_t each = static_cast<std::size_t>(n) * L;
+    std::vector<double> X(each * K);
+    for (auto _ : state) {
+        for (int k = 0; k < K; ++k)
+            ltisim::lagsim(std::span<double>(X.data() + k * each, each), {},
+                           ltisim::MatrixView(A.data() + k * n * n, n, n),
+                           ltisim::MatrixView(B.data() + k * n, n, 1),
+                           ltisim::MatrixView(Adk.data() + k * n * n, n, n),
+                           ltisim::MatrixView(Bdk.data() + k * n, n, 1), whole_step, s.u, s.t,
+                           0.0, s.x0);
+        benchmark::DoNotOptimize(X.data());
+        benchmark::ClobberMemory();
+    }
+    per_sample(state, L * K);
+}
+
+void singles(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"n"});
+    for (const int n : {1, 2, 4, 8, 16, 32})
+        b->Arg(n);
+    b->MinTime(0.1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void ensembles(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"n", "threads"});
+    for (const int threads : {1, 0})
+        for (const int n : {1, 2, 4, 8, 16, 32})
+            b->Args({n, threads});
+    b->MinTime(0.1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void states(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"n"});
@@ -300,6 +430,10 @@ BENCHMARK(BM_lagsim_call)->Apply(call_cases);
 BENCHMARK(BM_lagsim_call_loop)->Apply(call_cases);
 BENCHMARK(BM_odesim_call)->Apply(call_cases);
 BENCHMARK(BM_odesim_call_loop)->Apply(call_cases);
+BENCHMARK(BM_odesim_ensemble)->Apply(ensembles);
+BENCHMARK(BM_lagsim_ensemble)->Apply(ensembles);
+BENCHMARK(BM_odesim_singles)->Apply(singles);
+BENCHMARK(BM_lagsim_singles)->Apply(singles);
 BENCHMARK(BM_odesim_api_short)->MinTime(0.05);
 BENCHMARK(BM_odesim_run_short)->MinTime(0.05);
 BENCHMARK(BM_lagsim_api_short)->MinTime(0.05);
