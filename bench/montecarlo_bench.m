@@ -13,7 +13,8 @@ function montecarlo_bench (out)
   warning ("off", "all");
   f = fopen (fullfile (out, "montecarlo.csv"), "w");
   fprintf (f, "way,workers,seconds,us_per_trajectory,loop_over_this,identical\n");
-  runs = {montecarlo("quiet", true, "plot", false), ...
+  cores = nproc ("all");
+  runs = {montecarlo("quiet", true, "plot", false, "nproc", cores), ...
           montecarlo("quiet", true, "plot", false, "ways", {"ensemble"}, "block", 10000)};
   loop = runs{1}.ways(strcmp ({runs{1}.ways.name}, "loop"));
   for r = 1:numel (runs)
@@ -23,9 +24,9 @@ function montecarlo_bench (out)
       endif
       name = w.name;
       if (r == 2)
-        name = "ensemble, one call";
+        name = "ensemble (one call)";
       elseif (strcmp (name, "ensemble"))
-        name = "ensemble, 32 pages a call";
+        name = "ensemble (32 pages a call)";
       endif
       same = "";
       if (! isempty (w.identical))
