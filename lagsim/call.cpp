@@ -392,8 +392,11 @@ void run_pages(const Context &c, CallHost &host, const Propagation &sim, const G
     const std::size_t run = round(sim.run_bytes());
     const std::size_t per_thread =
         W > 0 ? round(lanes.bytes()) : run + round(sim.held_doubles() * sizeof(double));
-    int threads = ltisim::threads_for(host.threads, items,
-                                      (2.0 * n * n + 32) * sim.steps().intervals * (W > 0 ? W : 1));
+    // A page's work: its propagation, and its tables unless every page
+    // shares them.
+    const double page_work = (2.0 * n * n + 32) * sim.steps().intervals +
+                             (shared_plant ? 0.0 : 2.0 * n * n * n * sim.steps().kmax);
+    int threads = ltisim::threads_for(host.threads, items, page_work * (W > 0 ? W : 1));
     // As many threads as their blocks fit the call's bound, one at least
     // (which memory_after_plan has admitted).
     while (threads > 1 && (per_thread > max_work_bytes / static_cast<std::size_t>(threads) ||

@@ -194,6 +194,7 @@ int main(int argc, char **argv)
     golden::lagsim_cases(report);
     golden::odesim_cases(report);
     golden::zohpair_cases(report);  // new groups go last: the lines before stay put
+    golden::ensemble_cases(report);
     if (argc < 2) {
         // The same bytes on every platform: no CR before each newline.
 #if defined(_WIN32)

@@ -99,5 +99,6 @@ void lagsim_kernel_cases(Report &r);  // matrix kernel, factorisations
 void lagsim_cases(Report &r);         // simulation and entry point
 void odesim_cases(Report &r);
 void zohpair_cases(Report &r);  // zero-order-hold pair
+void ensemble_cases(Report &r);  // pages of both plug-ins
 
 }  // namespace golden

@@ -2,7 +2,8 @@
 """Ctrl-C in a real octave-cli: a call of the plug-ins that would run for a
 minute stops within half a second of the interrupt (a tenth on a quiet
 machine), the prompt comes back, and
-the next call gives exactly the bits a fresh session gives.
+the next call gives exactly the bits a fresh session gives. Ensembles too:
+their pages run on worker threads, which the calling thread stops.
 
     python3 tests/octave/interrupt_test.py OCTAVE_CLI MEX_DIR
 
@@ -60,7 +61,8 @@ def main():
         # The reference bits, from this fresh session.
         check = ("x = lagsim (0.5, 1, 0.25, 2, 0.125:0.125:1, 1); "
                  "y = odesim (-1, 1, 1, 0, (1:5)', (0:4)' / 8, 0, 1); "
-                 "printf ('bits %s %s\\n', num2hex ([x(:); y(:)])'(:)', 'end')")
+                 "z = odesim (-reshape (1:40, 1, 1, 40), 1, 1, 0, (1:5)', (0:4)' / 8, 0, 1); "
+                 "printf ('bits %s %s\\n', num2hex ([x(:); y(:); z(:)])'(:)', 'end')")
         send(check)
         fresh = read_until(fd, b"end", 30)
 
@@ -81,6 +83,15 @@ def main():
             "lagsim long grid": long_grid,
             "odesim sweep": ("", "n = 200; L = 1e6; y = odesim (-eye (n), ones (n, 1), ones (1, n), "
                                  "0, ones (L, 1), (0:L-1)' / 64, zeros (1, n));", [1.5]),
+            # 16 pages of 128 states, one by one on the workers; 8 pages of
+            # 8 states side by side, whose tables (2^24 steps each) are
+            # built on the workers.
+            "odesim ensemble": ("", "n = 128; L = 2e5; y = odesim (repmat (-eye (n), [1 1 16]), "
+                                    "ones (n, 1), ones (1, n), 0, ones (L, 1), (0:L-1)' / 64, "
+                                    "zeros (1, n));", [1.5]),
+            "lagsim ensemble tables": ("", "E = repmat (eye (8), [1 1 8]); X = lagsim (-E, "
+                                           "ones (8, 1, 8), 0.5 * E, ones (8, 1, 8), 1e-6, [1 1], "
+                                           "[0 16], 0, zeros (8, 1));", [1.5]),
         }
         for name, (setup, call, moments) in long_calls.items():
             if setup:
