@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: BSD-3-Clause
-# Cross build for Windows x64 with Debian's g++-mingw-w64-x86-64; the
+# Cross build for Windows x64 with Debian's g++-mingw-w64-x86-64, its POSIX thread
+# model (std::thread for the ensembles' workers; winpthreads linked statically); the
 # programs run under wine64 (Debian installs it as /usr/lib/wine/wine64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

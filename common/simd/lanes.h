@@ -24,67 +24,78 @@ struct Lanes {
     static LTISIM_INLINE Lanes zero()
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = V::zero(); });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = V::zero();
         return r;
     }
     static LTISIM_INLINE Lanes set1(double x)
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = V::set1(x); });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = V::set1(x);
         return r;
     }
     // `width` doubles from p.
     static LTISIM_INLINE Lanes load(const double *p)
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = V::load(p + g * V::width); });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = V::load(p + g * V::width);
         return r;
     }
     LTISIM_INLINE void store(double *p) const
     {
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { v[g].store(p + g * V::width); });
+        for (int g = 0; g < G; ++g)
+            v[g].store(p + g * V::width);
     }
     // Lane l from from[l][at], and to to[l][at].
     static LTISIM_INLINE Lanes gather(const double *const *from, std::ptrdiff_t at)
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = V::gather(from + g * V::width, at); });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = V::gather(from + g * V::width, at);
         return r;
     }
     LTISIM_INLINE void scatter(double *const *to, std::ptrdiff_t at) const
     {
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { v[g].scatter(to + g * V::width, at); });
+        for (int g = 0; g < G; ++g)
+            v[g].scatter(to + g * V::width, at);
     }
     friend LTISIM_INLINE Lanes operator+(const Lanes &a, const Lanes &b)
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = a.v[g] + b.v[g]; });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = a.v[g] + b.v[g];
         return r;
     }
     friend LTISIM_INLINE Lanes operator*(const Lanes &a, const Lanes &b)
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = a.v[g] * b.v[g]; });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = a.v[g] * b.v[g];
         return r;
     }
     // |a| <= limit in every lane (false for a NaN lane).
     static LTISIM_INLINE bool within(const Lanes &a, double limit)
     {
         bool ok = true;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { ok = ok & V::within(a.v[g], limit); });
+        for (int g = 0; g < G; ++g)
+            ok = ok & V::within(a.v[g], limit);
         return ok;
     }
     // |a| <= limit lane by lane in every lane (false for a NaN lane).
     static LTISIM_INLINE bool within(const Lanes &a, const Lanes &limit)
     {
         bool ok = true;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { ok = ok & V::within(a.v[g], limit.v[g]); });
+        for (int g = 0; g < G; ++g)
+            ok = ok & V::within(a.v[g], limit.v[g]);
         return ok;
     }
     friend LTISIM_INLINE Lanes operator/(const Lanes &a, const Lanes &b)
     {
         Lanes r;
-        for_each<G>([&](auto g) LTISIM_INLINE_LAMBDA { r.v[g] = a.v[g] / b.v[g]; });
+        for (int g = 0; g < G; ++g)
+            r.v[g] = a.v[g] / b.v[g];
         return r;
     }
 };
