@@ -302,24 +302,43 @@ std::vector<double> scaled_pages(const std::vector<double> &v)
     return pages;
 }
 
-ltisim::Options threads_of(benchmark::State &state)
-{
-    ltisim::Options o;
-    o.threads = static_cast<int>(state.range(1));
-    return o;
-}
+// The pages of the ensemble rows: the system of n states, its A and B (and
+// lagsim's pair Ad, Bd) scaled page by page.
+struct Ensemble {
+    int n;
+    bench::System s;
+    std::vector<double> A, B, Ad, Bd;
+    explicit Ensemble(benchmark::State &state)
+        : n(static_cast<int>(state.range(0))),
+          s(bench::make_system(n, 1, 1, ensemble_samples)), A(scaled_pages(s.A)),
+          B(scaled_pages(s.B))
+    {
+        std::vector<double> ad, bd;
+        discrete_pair(s, whole_step, ad, bd);
+        Ad = scaled_pages(ad);
+        Bd = scaled_pages(bd);
+    }
+    ltisim::MatrixView page(const std::vector<double> &v, int k, int rows, int cols) const
+    {
+        return {v.data() + static_cast<std::ptrdiff_t>(k) * rows * cols,
+                static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)};
+    }
+};
+
+constexpr int K = ensemble_pages, L = ensemble_samples;
 
 void BM_odesim_ensemble(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
-    const bench::System s = bench::make_system(n, 1, 1, L);
-    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B);
-    const ltisim::Options options = threads_of(state);
+    const Ensemble e(state);
+    const int n = e.n;
+    ltisim::Options options;
+    options.threads = static_cast<int>(state.range(1));
     std::vector<double> y(static_cast<std::size_t>(L) * K);
     for (auto _ : state) {
-        ltisim::odesim_pages(y, {}, ltisim::PagesView(A.data(), n, n, K),
-                             ltisim::PagesView(B.data(), n, 1, K), ltisim::MatrixView(s.C.data(), 1, n),
-                             ltisim::MatrixView(s.D.data(), 1, 1), s.u, s.t, s.x0,
+        ltisim::odesim_pages(y, {}, ltisim::PagesView(e.A.data(), n, n, K),
+                             ltisim::PagesView(e.B.data(), n, 1, K),
+                             ltisim::MatrixView(e.s.C.data(), 1, n),
+                             ltisim::MatrixView(e.s.D.data(), 1, 1), e.s.u, e.s.t, e.s.x0,
                              ltisim::Hold::zoh, options);
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
@@ -329,20 +348,17 @@ void BM_odesim_ensemble(benchmark::State &state)
 
 void BM_lagsim_ensemble(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
-    const bench::System s = bench::make_system(n, 1, 1, L);
-    std::vector<double> Ad, Bd;
-    discrete_pair(s, whole_step, Ad, Bd);
-    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B),
-                              Adk = scaled_pages(Ad), Bdk = scaled_pages(Bd);
-    const ltisim::Options options = threads_of(state);
+    const Ensemble e(state);
+    const int n = e.n;
+    ltisim::Options options;
+    options.threads = static_cast<int>(state.range(1));
     std::vector<double> X(static_cast<std::size_t>(n) * L * K);
     for (auto _ : state) {
-        ltisim::lagsim_pages(X, {}, ltisim::PagesView(A.data(), n, n, K),
-                             ltisim::PagesView(B.data(), n, 1, K),
-                             ltisim::PagesView(Adk.data(), n, n, K),
-                             ltisim::PagesView(Bdk.data(), n, 1, K), whole_step, s.u, s.t,
-                             ltisim::PagesView::shared(0.0), s.x0, options);
+        ltisim::lagsim_pages(X, {}, ltisim::PagesView(e.A.data(), n, n, K),
+                             ltisim::PagesView(e.B.data(), n, 1, K),
+                             ltisim::PagesView(e.Ad.data(), n, n, K),
+                             ltisim::PagesView(e.Bd.data(), n, 1, K), whole_step, e.s.u, e.s.t,
+                             ltisim::PagesView::shared(0.0), e.s.x0, options);
         benchmark::DoNotOptimize(X.data());
         benchmark::ClobberMemory();
     }
@@ -353,17 +369,15 @@ void BM_lagsim_ensemble(benchmark::State &state)
 // an ensemble replaces.
 void BM_odesim_singles(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
-    const bench::System s = bench::make_system(n, 1, 1, L);
-    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B);
+    const Ensemble e(state);
+    const int n = e.n;
     std::vector<double> y(static_cast<std::size_t>(L) * K);
     for (auto _ : state) {
         for (int k = 0; k < K; ++k)
             ltisim::odesim(std::span<double>(y.data() + static_cast<std::size_t>(k) * L, L), {},
-                           ltisim::MatrixView(A.data() + k * n * n, n, n),
-                           ltisim::MatrixView(B.data() + k * n, n, 1),
-                           ltisim::MatrixView(s.C.data(), 1, n),
-                           ltisim::MatrixView(s.D.data(), 1, 1), s.u, s.t, s.x0);
+                           e.page(e.A, k, n, n), e.page(e.B, k, n, 1),
+                           ltisim::MatrixView(e.s.C.data(), 1, n),
+                           ltisim::MatrixView(e.s.D.data(), 1, 1), e.s.u, e.s.t, e.s.x0);
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
     }
@@ -372,22 +386,15 @@ void BM_odesim_singles(benchmark::State &state)
 
 void BM_lagsim_singles(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0)), K = ensemble_pages, L = ensemble_samples;
-    const bench::System s = bench::make_system(n, 1, 1, L);
-    std::vector<double> Ad, Bd;
-    discrete_pair(s, whole_step, Ad, Bd);
-    const std::vector<double> A = scaled_pages(s.A), B = scaled_pages(s.B),
-                              Adk = scaled_pages(Ad), Bdk = scaled_pages(Bd);
+    const Ensemble e(state);
+    const int n = e.n;
     const std::size_t each = static_cast<std::size_t>(n) * L;
     std::vector<double> X(each * K);
     for (auto _ : state) {
         for (int k = 0; k < K; ++k)
-            ltisim::lagsim(std::span<double>(X.data() + k * each, each), {},
-                           ltisim::MatrixView(A.data() + k * n * n, n, n),
-                           ltisim::MatrixView(B.data() + k * n, n, 1),
-                           ltisim::MatrixView(Adk.data() + k * n * n, n, n),
-                           ltisim::MatrixView(Bdk.data() + k * n, n, 1), whole_step, s.u, s.t,
-                           0.0, s.x0);
+            ltisim::lagsim(std::span<double>(X.data() + k * each, each), {}, e.page(e.A, k, n, n),
+                           e.page(e.B, k, n, 1), e.page(e.Ad, k, n, n), e.page(e.Bd, k, n, 1),
+                           whole_step, e.s.u, e.s.t, 0.0, e.s.x0);
         benchmark::DoNotOptimize(X.data());
         benchmark::ClobberMemory();
     }

@@ -11,9 +11,11 @@
 namespace ltisim {
 namespace {
 
-std::vector<Warning> delayed(StdHost &host, int outputs, MatrixView A, MatrixView B, MatrixView Ad,
-                             MatrixView Bd, double h, MatrixView u, MatrixView t, double tau,
-                             MatrixView x0)
+// The nine arguments from the views of a call (MatrixView, or PagesView for
+// an ensemble) and its delay (a double, or a PagesView).
+template <typename View, typename Delay>
+std::vector<Warning> delayed(StdHost &host, int outputs, View A, View B, View Ad, View Bd, double h,
+                             View u, MatrixView t, Delay tau, View x0)
 {
     const Argument args[9] = {argument(A), argument(B), argument(Ad),  argument(Bd), argument(h),
                               argument(u), argument(t), argument(tau), argument(x0)};
@@ -21,22 +23,12 @@ std::vector<Warning> delayed(StdHost &host, int outputs, MatrixView A, MatrixVie
     return std::move(host.warnings);
 }
 
-std::vector<Warning> recurrence(StdHost &host, MatrixView A1, MatrixView B1, MatrixView A2,
-                                MatrixView B2, MatrixView u, MatrixView x0)
+template <typename View>
+std::vector<Warning> recurrence(StdHost &host, View A1, View B1, View A2, View B2, View u, View x0)
 {
     const Argument args[6] = {argument(A1), argument(B1), argument(A2),
                               argument(B2), argument(u),  argument(x0)};
     ltisim::lag::call(1, 6, args, host);
-    return std::move(host.warnings);
-}
-
-std::vector<Warning> delayed_pages(StdHost &host, int outputs, PagesView A, PagesView B,
-                                   PagesView Ad, PagesView Bd, double h, PagesView u, MatrixView t,
-                                   PagesView tau, PagesView x0)
-{
-    const Argument args[9] = {argument(A), argument(B), argument(Ad),  argument(Bd), argument(h),
-                              argument(u), argument(t), argument(tau), argument(x0)};
-    ltisim::lag::call(outputs, 9, args, host);
     return std::move(host.warnings);
 }
 
@@ -50,7 +42,7 @@ LagsimPages lagsim_pages(PagesView A, PagesView B, PagesView Ad, PagesView Bd, d
     StdHost host(options, "lagsim");
     host.owned(0, &r.X);
     host.owned(1, &r.U);
-    r.warnings = delayed_pages(host, 2, A, B, Ad, Bd, h, u, t, tau, x0);
+    r.warnings = delayed<PagesView>(host, 2, A, B, Ad, Bd, h, u, t, tau, x0);
     return r;
 }
 
@@ -62,7 +54,7 @@ std::vector<Warning> lagsim_pages(std::span<double> X, std::span<double> U, Page
     StdHost host(options, "lagsim");
     host.into(0, X);
     host.into(1, U);
-    return delayed_pages(host, U.empty() ? 1 : 2, A, B, Ad, Bd, h, u, t, tau, x0);
+    return delayed<PagesView>(host, U.empty() ? 1 : 2, A, B, Ad, Bd, h, u, t, tau, x0);
 }
 
 RecurrencePages lagsim_recurrence_pages(PagesView A1, PagesView B1, PagesView A2, PagesView B2,
@@ -71,10 +63,7 @@ RecurrencePages lagsim_recurrence_pages(PagesView A1, PagesView B1, PagesView A2
     RecurrencePages r;
     StdHost host(options, "lagsim");
     host.owned(0, &r.X);
-    const Argument args[6] = {argument(A1), argument(B1), argument(A2),
-                              argument(B2), argument(u),  argument(x0)};
-    ltisim::lag::call(1, 6, args, host);
-    r.warnings = std::move(host.warnings);
+    r.warnings = recurrence<PagesView>(host, A1, B1, A2, B2, u, x0);
     return r;
 }
 
@@ -85,7 +74,7 @@ LagsimResult lagsim(MatrixView A, MatrixView B, MatrixView Ad, MatrixView Bd, do
     StdHost host(options, "lagsim");
     host.owned(0, &r.X);
     host.owned(1, &r.U);
-    r.warnings = delayed(host, 2, A, B, Ad, Bd, h, u, t, tau, x0);
+    r.warnings = delayed<MatrixView>(host, 2, A, B, Ad, Bd, h, u, t, tau, x0);
     return r;
 }
 
@@ -96,7 +85,7 @@ std::vector<Warning> lagsim(std::span<double> X, std::span<double> U, MatrixView
     StdHost host(options, "lagsim");
     host.into(0, X);
     host.into(1, U);
-    return delayed(host, U.empty() ? 1 : 2, A, B, Ad, Bd, h, u, t, tau, x0);
+    return delayed<MatrixView>(host, U.empty() ? 1 : 2, A, B, Ad, Bd, h, u, t, tau, x0);
 }
 
 RecurrenceResult lagsim_recurrence(MatrixView A1, MatrixView B1, MatrixView A2, MatrixView B2,
@@ -105,7 +94,7 @@ RecurrenceResult lagsim_recurrence(MatrixView A1, MatrixView B1, MatrixView A2, 
     RecurrenceResult r;
     StdHost host(options, "lagsim");
     host.owned(0, &r.X);
-    r.warnings = recurrence(host, A1, B1, A2, B2, u, x0);
+    r.warnings = recurrence<MatrixView>(host, A1, B1, A2, B2, u, x0);
     return r;
 }
 
@@ -115,7 +104,7 @@ std::vector<Warning> lagsim_recurrence(std::span<double> X, MatrixView A1, Matri
 {
     StdHost host(options, "lagsim");
     host.into(0, X);
-    return recurrence(host, A1, B1, A2, B2, u, x0);
+    return recurrence<MatrixView>(host, A1, B1, A2, B2, u, x0);
 }
 
 ZohPair zohpair(MatrixView A, MatrixView B, double h)

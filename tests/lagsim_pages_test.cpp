@@ -10,39 +10,15 @@
 #include <vector>
 
 #include "ltisim/lagsim.h"
-#include "tests/test_support.h"
+#include "tests/pages_support.h"
 
 namespace {
 
+using testsupport::bits;
 using testsupport::Random;
+using Operand = testsupport::PagedOperand;
 using Vec = std::vector<double>;
 
-struct Operand {
-    Vec values;
-    std::size_t rows, cols, K;
-    bool paged;
-    Operand(Random &rng, std::size_t r, std::size_t c, std::size_t k, bool p, bool zeros, double lo,
-            double hi)
-        : values(r * c * (p ? k : 1)), rows(r), cols(c), K(k), paged(p)
-    {
-        for (double &v : values)
-            v = zeros ? testsupport::zero_heavy(rng) : rng.uniform(lo, hi);
-    }
-    ltisim::PagesView view() const
-    {
-        return paged ? ltisim::PagesView(values.data(), rows, cols, K)
-                     : ltisim::PagesView(ltisim::MatrixView(values.data(), rows, cols));
-    }
-    ltisim::MatrixView page(std::size_t k) const { return view().page(k); }
-};
-
-std::vector<std::uint64_t> bits(const Vec &v)
-{
-    std::vector<std::uint64_t> b;
-    for (double e : v)
-        b.push_back(testsupport::bits(e));
-    return b;
-}
 
 void append(Vec &to, const Vec &values) { to.insert(to.end(), values.begin(), values.end()); }
 

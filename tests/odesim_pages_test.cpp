@@ -10,41 +10,15 @@
 #include <vector>
 
 #include "ltisim/odesim.h"
-#include "tests/test_support.h"
+#include "tests/pages_support.h"
 
 namespace {
 
+using testsupport::bits;
 using testsupport::Random;
+using Operand = testsupport::PagedOperand;
 using Vec = std::vector<double>;
 
-// K pages of r x c, or one matrix when not paged, from values the sums'
-// signs of zero show on (zero_heavy) or from plain random numbers.
-struct Operand {
-    Vec values;
-    std::size_t rows, cols, K;
-    bool paged;
-    Operand(Random &rng, std::size_t r, std::size_t c, std::size_t k, bool p, bool zeros, double lo,
-            double hi)
-        : values(r * c * (p ? k : 1)), rows(r), cols(c), K(k), paged(p)
-    {
-        for (double &v : values)
-            v = zeros ? testsupport::zero_heavy(rng) : rng.uniform(lo, hi);
-    }
-    ltisim::PagesView view() const
-    {
-        return paged ? ltisim::PagesView(values.data(), rows, cols, K)
-                     : ltisim::PagesView(ltisim::MatrixView(values.data(), rows, cols));
-    }
-    ltisim::MatrixView page(std::size_t k) const { return view().page(k); }
-};
-
-std::vector<std::uint64_t> bits(const double *v, std::size_t count)
-{
-    std::vector<std::uint64_t> b(count);
-    for (std::size_t i = 0; i < count; ++i)
-        b[i] = testsupport::bits(v[i]);
-    return b;
-}
 
 TEST(Pages, EachPageIsItsOwnCallOnAnyNumberOfThreads)
 {
@@ -90,8 +64,8 @@ TEST(Pages, EachPageIsItsOwnCallOnAnyNumberOfThreads)
             ASSERT_EQ(r.y.pages, static_cast<std::size_t>(K));
             EXPECT_EQ(r.y.rows, static_cast<std::size_t>(L));
             EXPECT_EQ(r.x.cols, static_cast<std::size_t>(n));
-            EXPECT_EQ(bits(r.y.data(), r.y.values.size()), bits(y_single.data(), y_single.size()));
-            EXPECT_EQ(bits(r.x.data(), r.x.values.size()), bits(x_single.data(), x_single.size()));
+            EXPECT_EQ(bits(r.y.values), bits(y_single));
+            EXPECT_EQ(bits(r.x.values), bits(x_single));
         }
     }
 }
@@ -138,8 +112,7 @@ TEST(Pages, OnlyTheCallingThreadIsAskedToStop)
     }
     ltisim::Options two;
     two.threads = 2;
-    EXPECT_EQ(bits(run(two).y.data(), whole.y.values.size()),
-              bits(whole.y.data(), whole.y.values.size()));
+    EXPECT_EQ(bits(run(two).y.values), bits(whole.y.values));
 }
 
 }  // namespace
