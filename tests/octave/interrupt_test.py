@@ -62,9 +62,19 @@ def main():
         check = ("x = lagsim (0.5, 1, 0.25, 2, 0.125:0.125:1, 1); "
                  "y = odesim (-1, 1, 1, 0, (1:5)', (0:4)' / 8, 0, 1); "
                  "z = odesim (-reshape (1:40, 1, 1, 40), 1, 1, 0, (1:5)', (0:4)' / 8, 0, 1); "
-                 "printf ('bits %s %s\\n', num2hex ([x(:); y(:); z(:)])'(:)', 'end')")
-        send(check)
-        fresh = read_until(fd, b"end", 30)
+                 "printf ('%s %s %s\\n', ['bi' 'ts:'], num2hex ([x(:); y(:); z(:)])'(:)', "
+                 "['e' 'nd:'])")
+
+        # The bits the check printed: between markers that the echo of the
+        # command line does not contain, read until the closing one arrives.
+        def bits_of_check():
+            send(check)
+            out = read_until(fd, b"end:", 30)
+            return out.split(b"bits:", 1)[-1].split(b"end:", 1)[0] if b"bits:" in out else None
+
+        fresh = bits_of_check()
+        if fresh is None:
+            sys.exit("the check printed no bits")
 
         # Calls that would run for half a minute or more each (and whose
         # outputs are small enough for the host to create them at once),
@@ -123,9 +133,7 @@ def main():
                 # seconds on these sizes.
                 if waited > 0.5:
                     failures.append(f"{label}: prompt only {waited:.2f} s after Ctrl-C")
-                send(check)
-                again = read_until(fd, b"end", 30)
-                if fresh.split(b"bits", 1)[-1] != again.split(b"bits", 1)[-1]:
+                if bits_of_check() != fresh:
                     failures.append(f"{label}: the next call gave other bits")
         send("exit")
         read_until(fd, b"\x00", 5)
