@@ -84,7 +84,7 @@
 ## there 32 pages per call ran 12x faster than the loop and 1000 per call
 ## about 2x. On most machines a fault costs well under a microsecond.
 ## @item "nproc"
-## processes for parcellfun (default @code{nproc ()}).
+## processes for parcellfun (default @code{nproc ("all")}, every processor).
 ## @item "plot"
 ## @code{true} to plot on the screen, @code{false} for no plot, or a file
 ## name to save the plot as PNG (drawn in an invisible figure, so no window
@@ -138,7 +138,7 @@ function out = montecarlo (varargin)
 
   opts = struct ("trajectories", 10000, "seed", 42,
                  "ways", {{"ensemble", "loop", "parcellfun"}},
-                 "repeat", 3, "block", 32, "nproc", nproc (), "plot", [], "quiet", false);
+                 "repeat", 3, "block", 32, "nproc", nproc ("all"), "plot", [], "quiet", false);
   if (mod (numel (varargin), 2) != 0)
     error ("montecarlo: options come as name-value pairs, but %d arguments were given",
            numel (varargin));
@@ -251,7 +251,7 @@ function out = montecarlo (varargin)
   endif
 
   if (any (strcmp (opts.ways, "parcellfun")))
-    workers = min ([opts.nproc, nproc(), K]);
+    workers = min ([opts.nproc, nproc("all"), K]);
     if (isempty (pkg ("list", "parallel")))
       ways(end+1) = way ("parcellfun", [], K, workers,
                          "the parallel package is not installed");
@@ -363,7 +363,7 @@ endfunction
 function n = default_threads ()
   n = str2double (getenv ("LTISIM_THREADS"));
   if (! (n >= 1 && n <= 256 && n == fix (n)))
-    n = nproc ();
+    n = nproc ("all");  # the plug-in's own default: every processor
   endif
 endfunction
 
@@ -404,7 +404,7 @@ function summary (ways, speedup, K, N, t, tau, h, opts, percentiles, levels, gai
             strjoin (arrayfun (@num2str, levels, "uniformoutput", false), "/"),
             sprintf ("%.4f ", percentiles(:, end)), nearest_rank (gain, 50));
   endif
-  printf ("(this machine: %d cores, load average %s)\n", nproc (), load_average ());
+  printf ("(this machine: %d cores, load average %s)\n", nproc ("all"), load_average ());
 endfunction
 
 function v = nearest_rank (x, p)
