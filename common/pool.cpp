@@ -215,9 +215,12 @@ void Team::run(int items, const Work &work)
     workers.start(job);
     try {
         job.take(0, caller_);
-        // The caller's share is done: it asks the host while it waits.
-        while (!workers.done(std::chrono::milliseconds(2)))
+        // The caller's share is done: it asks the host while it waits, and
+        // once at least, so that a call whose items all went to the workers
+        // is asked too.
+        do
             caller_.check();
+        while (!workers.done(std::chrono::milliseconds(2)));
     } catch (...) {
         job.stop = true;
         while (!workers.done(std::chrono::milliseconds(50))) {

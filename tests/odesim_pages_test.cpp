@@ -102,8 +102,7 @@ TEST(Pages, OnlyTheCallingThreadIsAskedToStop)
     // call, which gives the same bits.
     ltisim::Options stop;
     stop.threads = 3;
-    int calls = 0;
-    stop.interrupted = [&] { return ++calls > 2; };
+    stop.interrupted = [] { return true; };
     try {
         run(stop);
         ADD_FAILURE() << "no error";
