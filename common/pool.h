@@ -44,7 +44,6 @@ public:
     using Work = std::function<void(int item, int thread, const Interrupt &stop)>;
     // threads < 1: default_threads().
     Team(int threads, const Interrupt &caller);
-    int threads() const { return threads_; }
     void run(int items, const Work &work);
 
 private:
