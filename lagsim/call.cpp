@@ -525,7 +525,11 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
         }
         const int lead = order != nullptr ? order[g] : 0;
         const double delay = delay_of(tau, lead);
-        const int start = delay != 0.0 ? first_delayed(times, N, delay, host.interrupt) : 0;
+        // A shared delay's first sample is known from its check; each delay
+        // of a paged tau is found again once per group.
+        const int start = !tau.a->paged || delay == 0.0
+                              ? first
+                              : first_delayed(times, N, delay, host.interrupt);
 
         // The plan: one pass over the grid, bounded before its block is taken
         // and checked before anything runs.
