@@ -1,0 +1,29 @@
+## Copyright (C) 2026, the ltisim developers
+## SPDX-License-Identifier: BSD-3-Clause
+
+## The study's result from its shares (a struct array in the order of their
+## trajectories, together all of them): result.h5 in outdir, and the
+## percentile bands as bands.png beside it. A plot that cannot be drawn
+## gives a warning (id:plot), never an error.
+function result = write_result (outdir, study, shares, id)
+  y = vertcat (shares.y);
+  K = rows (y);
+  ## The nearest rank at every sample time: the ceil (p K / 100)-th smallest
+  ## of the K values (each column of y holds one time's K values).
+  levels = [5, 25, 50, 75, 95];
+  percentiles = zeros (numel (levels), columns (y));
+  for l = 1:numel (levels)
+    percentiles(l, :) = nth_element (y, max (1, ceil (levels(l) * K / 100)), 1);
+  endfor
+  result = struct ("study", study, "t", study.t, "y", y, "k", vertcat (shares.k),
+                   "T", vertcat (shares.T), "tau", vertcat (shares.tau),
+                   "shares", [[shares.first]; [shares.last]].',
+                   "levels", levels, "percentiles", percentiles);
+  save_atomic (fullfile (outdir, "result.h5"), result, id);
+  if (! exist ("percentile_bands", "file"))
+    addpath (fileparts (fileparts (fileparts (mfilename ("fullpath")))));   # examples/
+  endif
+  caption = sprintf ("Step responses of k e^{-tau s} / (T s + 1), %d draws of k, T and tau", K);
+  percentile_bands (study.t, percentiles, levels, caption, fullfile (outdir, "bands.png"),
+                    [id ":plot"]);
+endfunction
