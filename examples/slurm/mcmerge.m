@@ -84,10 +84,8 @@ function result = mcmerge (outdir, study, count)
                                    f.name, s.first, s.last, s.index, count, first, last);
         continue;
       endif
-      if (isempty (names{s.index}))
-        shares(s.index) = struct ("first", s.first, "last", s.last, "y", s.y, "k", s.k,
-                                  "T", s.T, "tau", s.tau);
-      endif
+      shares(s.index) = struct ("first", s.first, "last", s.last, "y", s.y, "k", s.k,
+                                "T", s.T, "tau", s.tau);
       names{s.index}{end+1} = f.name;
     endif
   endfor
