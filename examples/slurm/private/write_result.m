@@ -23,7 +23,7 @@ function result = write_result (outdir, study, shares, id)
   if (! exist ("percentile_bands", "file"))
     addpath (fileparts (fileparts (fileparts (mfilename ("fullpath")))));   # examples/
   endif
-  caption = sprintf ("Step responses of k e^{-tau s} / (T s + 1), %d draws of k, T and tau", K);
+  caption = sprintf ("Step responses of k e^{-tau s} / (T s + 1): %d draws of k, T, tau", K);
   percentile_bands (study.t, percentiles, levels, caption, fullfile (outdir, "bands.png"),
                     [id ":plot"]);
 endfunction
