@@ -5,7 +5,7 @@
 ## @deftypefn {} {@var{result} =} mcmerge (@var{outdir}, @var{study}, @var{count})
 ## Gather the shares of a job array into one result, refusing unless every share is there exactly once.
 ##
-## Reads every @file{share-*.h5} in @var{outdir} that the tasks of
+## Reads every @file{share-*.bin} in @var{outdir} that the tasks of
 ## @code{mctask} wrote for @var{study} (from @code{mcstudy}) split into
 ## @var{count} shares, and checks them before it writes anything: each must
 ## belong to this study (an equal set-up) and to a split into @var{count},
@@ -52,10 +52,13 @@ function result = mcmerge (outdir, study, count)
            value_text (count));
   endif
 
+  ## Each share goes to its rows at once, so that the study is held about
+  ## once, not once in shares and again merged.
   fields = {"study", "count", "index", "first", "last", "y", "k", "T", "tau"};
-  files = dir (fullfile (outdir, "share-*.h5"));
+  files = dir (fullfile (outdir, "share-*.bin"));
   names = cell (1, count);         # the files that hold each share
-  shares = struct ("first", {}, "last", {}, "y", {}, "k", {}, "T", {}, "tau", {});
+  merged = struct ("y", zeros (K, numel (study.t)), "k", zeros (K, 1), "T", zeros (K, 1),
+                   "tau", zeros (K, 1), "shares", zeros (count, 2));
   problems = {};
   for f = files(:).'
     try
@@ -84,8 +87,12 @@ function result = mcmerge (outdir, study, count)
                                    f.name, s.first, s.last, s.index, count, first, last);
         continue;
       endif
-      shares(s.index) = struct ("first", s.first, "last", s.last, "y", s.y, "k", s.k,
-                                "T", s.T, "tau", s.tau);
+      j = first:last;
+      merged.y(j, :) = s.y;
+      merged.k(j) = s.k;
+      merged.T(j) = s.T;
+      merged.tau(j) = s.tau;
+      merged.shares(s.index, :) = [first, last];
       names{s.index}{end+1} = f.name;
     endif
   endfor
@@ -110,7 +117,7 @@ function result = mcmerge (outdir, study, count)
     error ("mcmerge: %s cannot be merged:\n  %s", outdir, strjoin (problems, "\n  "));
   endif
 
-  result = write_result (outdir, study, shares, "mcmerge");
+  result = write_result (outdir, study, merged, "mcmerge");
 endfunction
 
 ## How study s differs from the expected one.

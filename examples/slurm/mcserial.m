@@ -26,5 +26,6 @@ function result = mcserial (outdir, study)
     error ("mcserial: the output folder must exist, but %s does not", outdir);
   endif
   share = mcshare (study, 1, study.trajectories);
-  result = write_result (outdir, study, share, "mcserial");
+  share.shares = [share.first, share.last];
+  result = write_result (outdir, study, rmfield (share, {"first", "last"}), "mcserial");
 endfunction

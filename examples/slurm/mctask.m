@@ -15,8 +15,9 @@
 ## the task: @env{SLURM_CPUS_PER_TASK}, else @env{SLURM_CPUS_ON_NODE}, else
 ## 1 (at most 256), put into @env{LTISIM_THREADS} for the call.
 ##
-## The share goes to @file{share-<task id>.h5} in @var{outdir} (an existing
-## folder), written under a temporary name and renamed, so that a file of
+## The share goes to @file{share-<task id>.bin} in @var{outdir} (an existing
+## folder), in Octave's binary format (fast, and written without a copy of
+## the responses), under a temporary name and renamed, so that a file of
 ## that name is always whole. Its variables: @code{study}, @code{count},
 ## @code{index}, @code{task_id}, @code{array_job_id}, and the share's
 ## @code{first}, @code{last}, @code{y}, @code{k}, @code{T} and @code{tau}.
@@ -66,8 +67,8 @@ function file = mctask (outdir, study)
   share.index = index;
   share.task_id = id;
   share.array_job_id = getenv ("SLURM_ARRAY_JOB_ID");
-  file = fullfile (outdir, sprintf ("share-%d.h5", id));
-  save_atomic (file, share, "mctask");
+  file = fullfile (outdir, sprintf ("share-%d.bin", id));
+  save_atomic (file, "-binary", share, "mctask");
 endfunction
 
 ## A whole number of at least `least` from the environment variable `name`.

@@ -71,7 +71,7 @@ tasks=$((10#$tasks)) trajectories=$((10#$trajectories)) seed=$((10#$seed))
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
 mkdir -p -- "$out/logs"
 out=$(cd -- "$out" && pwd -P)
-for earlier in "$out"/share-*.h5 "$out"/result.h5; do
+for earlier in "$out"/share-*.bin "$out"/result.h5; do
   [[ ! -e $earlier ]] ||
     fail "$out holds the files of an earlier run (${earlier##*/}): choose another --out, or empty it"
 done
@@ -100,6 +100,6 @@ if ! answer=$(sbatch "${common[@]}" --job-name=ltisim-mc-merge \
 fi
 merge=$(job_id "$answer")
 
-echo "array job $array: $tasks tasks, $trajectories trajectories (seed $seed), shares in $out/share-<task>.h5"
+echo "array job $array: $tasks tasks, $trajectories trajectories (seed $seed), shares in $out/share-<task>.bin"
 echo "merge job $merge: after every task succeeded, writes $out/result.h5 and $out/bands.png"
 echo "logs in $out/logs; follow with: squeue -j $array,$merge"

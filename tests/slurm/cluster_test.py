@@ -237,7 +237,7 @@ COMPARE = r"""
   if (! isequal (m.study, s.study))
     bad{end+1} = "the study's set-up differs from the serial run's";
   endif
-  files = dir (fullfile (getenv ("MC_OUT"), "share-*.h5"));
+  files = dir (fullfile (getenv ("MC_OUT"), "share-*.bin"));
   if (numel (files) != str2double (getenv ("MC_TASKS")))
     bad{end+1} = sprintf ("%d share files", numel (files));
   endif
