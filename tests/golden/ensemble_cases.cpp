@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/entry.h"
-#include "odesim/entry.h"
 #include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
@@ -69,7 +67,7 @@ void compare(Report &r, MexFunction entry, int nlhs, const std::vector<Array> &a
 
 // odesim: n states (in lanes up to eight, page by page beyond), K pages of
 // A, B, u and x0, C and D shared; zoh and foh, with the states.
-void odesim_pages(Report &r, Random &rng)
+void odesim_pages(Report &r, Random &rng, MexFunction entry)
 {
     for (const int n : {1, 2, 3, 5, 8, 10}) {
         const int m = 2, p = 2, L = 9, K = 7;
@@ -92,7 +90,7 @@ void odesim_pages(Report &r, Random &rng)
                 matrix(L, 1, t),
                 stack(1, n, K, rng.vec(static_cast<std::size_t>(n) * K)),
                 scalar(method)};
-            compare(r, ltisim::ode::mexFunction, 2, args, K);
+            compare(r, entry, 2, args, K);
         }
     }
 }
@@ -100,7 +98,7 @@ void odesim_pages(Report &r, Random &rng)
 // lagsim: K pages of A, B, Ad, Bd, u and x0 on a grid with remainders, a
 // delay per page (three values, so that pages share plans), and the
 // recurrence.
-void lagsim_pages(Report &r, Random &rng)
+void lagsim_pages(Report &r, Random &rng, MexFunction entry)
 {
     for (const int n : {1, 2, 4, 9}) {
         const int N = 12, K = 6;
@@ -123,18 +121,19 @@ void lagsim_pages(Report &r, Random &rng)
                                       stack(1, 1, K, taus),
                                       stack(n, 1, K, rng.vec(static_cast<std::size_t>(n) * K))};
         r.begin("ensemble.lagsim/n" + std::to_string(n));
-        compare(r, ltisim::lag::mexFunction, 2, args, K);
+        compare(r, entry, 2, args, K);
         r.begin("ensemble.lagsim-recurrence/n" + std::to_string(n));
-        compare(r, ltisim::lag::mexFunction, 1,
+        compare(r, entry, 1,
                 {args[0], args[1], args[2], args[3], args[5], args[8]}, K);
     }
 }
 
 }  // namespace
 
-void ensemble_cases(Report &r)
+void ensemble_cases(Report &r, const Entries &e)
 {
-    run_groups(r, {{odesim_pages, 0xE45E4B1E}, {lagsim_pages, 0x9A6E5}});
+    run_groups(r, e.odesim, {{odesim_pages, 0xE45E4B1E}});
+    run_groups(r, e.lagsim, {{lagsim_pages, 0x9A6E5}});
 }
 
 }  // namespace golden
