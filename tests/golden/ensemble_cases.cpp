@@ -17,27 +17,6 @@ namespace {
 
 using ltisim::standalone::Array;
 
-// An array of rows x cols x pages (pages 0: a matrix) from values.
-Array stack(std::size_t rows, std::size_t cols, std::size_t pages, const Vec &values)
-{
-    Array a = pages == 0 ? make(mxDOUBLE_CLASS, {rows, cols})
-                         : make(mxDOUBLE_CLASS, {rows, cols, pages});
-    double *d = a.data();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        d[i] = values[i];
-    return a;
-}
-
-// Page k of a stack, or the matrix itself.
-Array page(const Array &a, std::size_t k)
-{
-    if (mxGetNumberOfDimensions(a.get()) == 2)
-        return a;
-    const mwSize *size = mxGetDimensions(a.get());
-    const std::size_t count = size[0] * size[1];
-    return matrix(size[0], size[1], Vec(a.data() + k * count, a.data() + (k + 1) * count));
-}
-
 // Calls the ensemble and each page alone; prints the ensemble's outputs and
 // whether every page is its own call, to the bit.
 void compare(Report &r, MexFunction entry, int nlhs, const std::vector<Array> &args, int K)

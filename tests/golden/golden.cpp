@@ -120,6 +120,28 @@ void run_groups(Report &r, MexFunction entry, std::initializer_list<EntryGroup> 
     }
 }
 
+ltisim::standalone::Array stack(std::size_t rows, std::size_t cols, std::size_t pages,
+                                const Vec &values)
+{
+    using namespace ltisim::standalone;
+    Array a = pages == 0 ? make(mxDOUBLE_CLASS, {rows, cols})
+                         : make(mxDOUBLE_CLASS, {rows, cols, pages});
+    double *d = a.data();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        d[i] = values[i];
+    return a;
+}
+
+ltisim::standalone::Array page(const ltisim::standalone::Array &a, std::size_t k)
+{
+    using namespace ltisim::standalone;
+    if (mxGetNumberOfDimensions(a.get()) == 2)
+        return a;
+    const mwSize *size = mxGetDimensions(a.get());
+    const std::size_t count = size[0] * size[1];
+    return matrix(size[0], size[1], Vec(a.data() + k * count, a.data() + (k + 1) * count));
+}
+
 void show(Report &r, const ltisim::standalone::CallResult &c)
 {
     const std::pair<bool, const char *> faults[] = {

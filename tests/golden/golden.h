@@ -84,6 +84,12 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // what a routine wrote, and a write past the end would show too.
 Vec block(std::size_t count);
 
+// An array of rows x cols x pages from values (pages 0: a matrix).
+ltisim::standalone::Array stack(std::size_t rows, std::size_t cols, std::size_t pages,
+                                const Vec &values);
+// Page k of such an array, or the matrix itself.
+ltisim::standalone::Array page(const ltisim::standalone::Array &a, std::size_t k);
+
 // The warnings of an entry point's call (identifier and message), then its
 // outputs, or its error's message and identifier; and a line for anything a
 // call must never do to its host (write into an argument, store an output
