@@ -21,6 +21,9 @@
 #   make bench    benchmarks, and the plug-ins beside Octave's lsim and SciPy
 #   make portability  the golden results from gcc -O0, gcc -O3 -march=native,
 #                 clang -O2, aarch64 (under qemu) and Windows x64 (under wine)
+#   make test-windows  the Windows x64 plug-ins (.mexw64) built as a Windows
+#                 user builds them, run under wine against a host of our own
+#                 (part of make test)
 #   make package  the Octave package build/ltisim-<version>.tar.gz for
 #                 `pkg install`; its path is the last line printed
 #   make clean
@@ -31,7 +34,7 @@ CMAKE    ?= cmake
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 
 .PHONY: all build test test-octave-sanitize fuzz demo bench clean
-.PHONY: portability test-portability portability-run
+.PHONY: portability test-portability portability-run test-windows
 .PHONY: package
 
 all: build
@@ -133,6 +136,20 @@ portability-run:
 	    grep -A2 '^ltisim_golden: first difference' $$log || tail -n 5 $$log; \
 	  fi; \
 	done; exit $$failed
+
+# The Windows plug-ins: preset windows-plugins builds, with the MinGW
+# toolchain, the MATLAB plug-ins lagsim.mexw64 and odesim.mexw64 against a
+# stand-in installation whose import libraries name the Windows host of
+# host/windows (libmx.dll, libmex.dll), and tests/windows/plugin_driver runs
+# each under wine on every kernel instruction set: exports, imports, API,
+# its golden cases to the bit with their messages and identifiers, an
+# ensemble on its workers, an unload. The golden program runs there too.
+# One wine at a time: the first makes the wine prefix.
+test-windows:
+	scripts/install-deps test-windows
+	$(CMAKE) --preset windows-plugins >/dev/null
+	$(CMAKE) --build --preset windows-plugins -j $(JOBS) >/dev/null
+	ctest --preset windows-plugins
 
 # The demo needs the plug-ins only; its pictures go to build/examples.
 demo:

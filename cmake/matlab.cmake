@@ -44,6 +44,11 @@ if(LTISIM_MATLAB STREQUAL "OFF" OR (LTISIM_MATLAB STREQUAL "AUTO" AND CMAKE_CROS
   return()  # a cross build cannot link against this machine's MATLAB
 endif()
 
+# A cross build searches the installation that Matlab_ROOT_DIR names as it
+# is, not under the toolchain's root (CMAKE_FIND_ROOT_PATH).
+if(CMAKE_CROSSCOMPILING AND Matlab_ROOT_DIR)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${Matlab_ROOT_DIR})
+endif()
 if(LTISIM_MATLAB STREQUAL "ON")
   find_package(Matlab REQUIRED)
 else()
@@ -82,7 +87,12 @@ if(DEFINED _year)
                     "built with")
   endif()
 endif()
-message(STATUS "MATLAB ${Matlab_VERSION_STRING} at ${Matlab_ROOT_DIR}: plug-ins in "
+if(Matlab_VERSION_STRING)
+  set(_version " ${Matlab_VERSION_STRING}")
+else()
+  set(_version " (version unknown)")  # no matlab program to ask, as in a stand-in installation
+endif()
+message(STATUS "MATLAB${_version} at ${Matlab_ROOT_DIR}: plug-ins in "
                "${LTISIM_MATLAB_DIR} (.${Matlab_MEX_EXTENSION})")
 
 if(LTISIM_MATLAB_INTERRUPT)

@@ -11,7 +11,12 @@
 #include <vector>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
 #include <process.h>
+#include <windows.h>
 #define LTISIM_GETPID _getpid
 #else
 #include <unistd.h>
@@ -39,10 +44,40 @@ struct Job {
     }
 };
 
+#if defined(_WIN32)
+// Whether this code is in a library (a plug-in) rather than in the program
+// itself; if it is, pins the library: it then stays loaded until the process
+// ends, whatever the host's FreeLibrary. A library that Windows unloads runs
+// its static destructors under the loader's lock, which every thread needs
+// in order to end: joining the workers there would never return (a plug-in
+// unloaded by its host after an ensemble hung so). Pinned, a plug-in's pool
+// is destroyed only when the process ends, after Windows has ended every
+// other thread.
+bool pin_library()
+{
+    const auto address = reinterpret_cast<LPCWSTR>(&pin_library);
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            address, &self) ||
+        self == GetModuleHandleW(nullptr))
+        return false;
+    HMODULE pinned = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              address, &pinned) != 0;
+}
+#else
+constexpr bool pin_library() { return false; }
+#endif
+
 // The persistent workers of this process. Each waits for the next job's
 // generation, takes items while there are any, and reports when it is done.
 class Pool {
 public:
+    // True for the pool of a pinned library, whose threads are gone when it
+    // is destroyed (the process is ending): nothing to join.
+    const bool pinned = pin_library();
+
     ~Pool()
     {
         {
@@ -140,7 +175,7 @@ class Pools {
 public:
     ~Pools()
     {
-        if (pool_ != nullptr && owner_ == LTISIM_GETPID())
+        if (pool_ != nullptr && owner_ == LTISIM_GETPID() && !pool_->pinned)
             delete pool_;
     }
     Pool &get()

@@ -386,6 +386,23 @@ void mxFree(void *ptr) { ScopeAccess::give_back(ptr); }
 
 void mexErrMsgTxt(const char *message) { throw ltisim::standalone::Error(message); }
 
+void error_va(const char *identifier, const char *format, va_list args)
+{
+    throw ltisim::standalone::Error(ltisim::standalone::formatted(format, args), identifier);
+}
+
+void warning_va(const char *identifier, const char *format, va_list args)
+{
+    ScopeAccess::warn(identifier, ltisim::standalone::formatted(format, args));
+}
+
+int print_va(const char *format, va_list args)
+{
+    const std::string text = ltisim::standalone::formatted(format, args);
+    ScopeAccess::print(text.c_str());
+    return static_cast<int>(text.size());
+}
+
 void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...)
 {
     va_list args;
@@ -399,19 +416,17 @@ void mexWarnMsgIdAndTxt(const char *identifier, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = ltisim::standalone::formatted(format, args);
+    warning_va(identifier, format, args);
     va_end(args);
-    ScopeAccess::warn(identifier, std::move(text));
 }
 
 int mexPrintf(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::string text = ltisim::standalone::formatted(format, args);
+    const int length = print_va(format, args);
     va_end(args);
-    ScopeAccess::print(text.c_str());
-    return static_cast<int>(text.size());
+    return length;
 }
 
 bool mxIsDouble(const mxArray *a) { return a->class_id == mxDOUBLE_CLASS; }

@@ -30,6 +30,7 @@
 //     if (r.ok) use(r.outputs[0].values());
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
@@ -170,6 +171,13 @@ struct CallResult {
 };
 
 using MexFunction = void (*)(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+// mexErrMsgIdAndTxt (an empty identifier: mexErrMsgTxt), mexWarnMsgIdAndTxt
+// and mexPrintf with their arguments as a va_list, for a host library that
+// forwards those operations to this host (the Windows host, host/windows).
+[[noreturn]] void error_va(const char *identifier, const char *format, std::va_list args);
+void warning_va(const char *identifier, const char *format, std::va_list args);
+int print_va(const char *format, std::va_list args);
 
 // Calls `entry` the way a host does: `nlhs` outputs requested (at least one
 // slot is provided, as MATLAB provides `ans`), the arguments in order.

@@ -10,8 +10,12 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Self-contained executables: no MinGW runtime DLLs to find at run time.
+# Self-contained executables and libraries, plug-ins among them: no MinGW
+# run-time DLL (libstdc++, libgcc, winpthreads) to find at run time, which a
+# Windows machine would lack.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 find_program(LTISIM_WINE64 NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine)
 if(LTISIM_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${LTISIM_WINE64})

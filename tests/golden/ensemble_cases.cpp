@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "host/standalone.h"
-#include "lagsim/entry.h"
-#include "odesim/entry.h"
 #include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
@@ -18,27 +16,6 @@ namespace golden {
 namespace {
 
 using ltisim::standalone::Array;
-
-// An array of rows x cols x pages (pages 0: a matrix) from values.
-Array stack(std::size_t rows, std::size_t cols, std::size_t pages, const Vec &values)
-{
-    Array a = pages == 0 ? make(mxDOUBLE_CLASS, {rows, cols})
-                         : make(mxDOUBLE_CLASS, {rows, cols, pages});
-    double *d = a.data();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        d[i] = values[i];
-    return a;
-}
-
-// Page k of a stack, or the matrix itself.
-Array page(const Array &a, std::size_t k)
-{
-    if (mxGetNumberOfDimensions(a.get()) == 2)
-        return a;
-    const mwSize *size = mxGetDimensions(a.get());
-    const std::size_t count = size[0] * size[1];
-    return matrix(size[0], size[1], Vec(a.data() + k * count, a.data() + (k + 1) * count));
-}
 
 // Calls the ensemble and each page alone; prints the ensemble's outputs and
 // whether every page is its own call, to the bit.
@@ -69,7 +46,7 @@ void compare(Report &r, MexFunction entry, int nlhs, const std::vector<Array> &a
 
 // odesim: n states (in lanes up to eight, page by page beyond), K pages of
 // A, B, u and x0, C and D shared; zoh and foh, with the states.
-void odesim_pages(Report &r, Random &rng)
+void odesim_pages(Report &r, Random &rng, MexFunction entry)
 {
     for (const int n : {1, 2, 3, 5, 8, 10}) {
         const int m = 2, p = 2, L = 9, K = 7;
@@ -92,7 +69,7 @@ void odesim_pages(Report &r, Random &rng)
                 matrix(L, 1, t),
                 stack(1, n, K, rng.vec(static_cast<std::size_t>(n) * K)),
                 scalar(method)};
-            compare(r, ltisim::ode::mexFunction, 2, args, K);
+            compare(r, entry, 2, args, K);
         }
     }
 }
@@ -100,7 +77,7 @@ void odesim_pages(Report &r, Random &rng)
 // lagsim: K pages of A, B, Ad, Bd, u and x0 on a grid with remainders, a
 // delay per page (three values, so that pages share plans), and the
 // recurrence.
-void lagsim_pages(Report &r, Random &rng)
+void lagsim_pages(Report &r, Random &rng, MexFunction entry)
 {
     for (const int n : {1, 2, 4, 9}) {
         const int N = 12, K = 6;
@@ -123,18 +100,19 @@ void lagsim_pages(Report &r, Random &rng)
                                       stack(1, 1, K, taus),
                                       stack(n, 1, K, rng.vec(static_cast<std::size_t>(n) * K))};
         r.begin("ensemble.lagsim/n" + std::to_string(n));
-        compare(r, ltisim::lag::mexFunction, 2, args, K);
+        compare(r, entry, 2, args, K);
         r.begin("ensemble.lagsim-recurrence/n" + std::to_string(n));
-        compare(r, ltisim::lag::mexFunction, 1,
+        compare(r, entry, 1,
                 {args[0], args[1], args[2], args[3], args[5], args[8]}, K);
     }
 }
 
 }  // namespace
 
-void ensemble_cases(Report &r)
+void ensemble_cases(Report &r, const Entries &e)
 {
-    run_groups(r, {{odesim_pages, 0xE45E4B1E}, {lagsim_pages, 0x9A6E5}});
+    run_groups(r, e.odesim, {{odesim_pages, 0xE45E4B1E}});
+    run_groups(r, e.lagsim, {{lagsim_pages, 0x9A6E5}});
 }
 
 }  // namespace golden

@@ -1,26 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Runs the golden cases and prints their lines, or compares them with a
-// golden file:
-//     ltisim_golden                 print every line
-//     ltisim_golden <golden file>   compare; report the first differing line
+// The report of the golden cases, their generator, the runs of their
+// groups and the comparison with a golden file.
 #include "tests/golden/golden.h"
-#include "common/simd/isa.h"
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-
-using namespace ltisim::standalone;
-#endif
 
 namespace golden {
 
@@ -123,10 +110,54 @@ void run_groups(Report &r, std::initializer_list<Group> groups)
     }
 }
 
+void run_groups(Report &r, MexFunction entry, std::initializer_list<EntryGroup> groups)
+{
+    if (entry == nullptr)
+        return;
+    for (const EntryGroup &g : groups) {
+        Random rng(g.seed);
+        g.run(r, rng, entry);
+    }
+}
+
+ltisim::standalone::Array stack(std::size_t rows, std::size_t cols, std::size_t pages,
+                                const Vec &values)
+{
+    using namespace ltisim::standalone;
+    Array a = pages == 0 ? make(mxDOUBLE_CLASS, {rows, cols})
+                         : make(mxDOUBLE_CLASS, {rows, cols, pages});
+    double *d = a.data();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        d[i] = values[i];
+    return a;
+}
+
+ltisim::standalone::Array page(const ltisim::standalone::Array &a, std::size_t k)
+{
+    using namespace ltisim::standalone;
+    if (mxGetNumberOfDimensions(a.get()) == 2)
+        return a;
+    const mwSize *size = mxGetDimensions(a.get());
+    const std::size_t count = size[0] * size[1];
+    return matrix(size[0], size[1], Vec(a.data() + k * count, a.data() + (k + 1) * count));
+}
+
 void show(Report &r, const ltisim::standalone::CallResult &c)
 {
+    const std::pair<bool, const char *> faults[] = {
+        {c.modified_arguments, "wrote into an argument"},
+        {c.stored_beyond_slots, "stored an output in a slot it was not given"},
+        {c.error_after_store, "raised an error after storing an output"},
+        {c.bad_frees != 0, "freed memory it did not take"},
+    };
+    for (const auto &[happened, what] : faults)
+        if (happened)
+            r.text("FAULT", what);
+    for (const ltisim::standalone::Warning &w : c.warnings)
+        r.text("warning", w.identifier + ": " + w.message);
     if (!c.ok) {
         r.text("error", c.error);
+        r.text("identifier", c.error_id);
         return;
     }
     for (std::size_t i = 0; i < c.outputs.size(); ++i) {
@@ -141,67 +172,65 @@ void show(Report &r, const ltisim::standalone::CallResult &c)
     }
 }
 
-}  // namespace golden
+void all_cases(Report &r, const Entries &e)
+{
+    if (e.routines)
+        lagsim_kernel_cases(r);
+    lagsim_cases(r, e);
+    odesim_cases(r, e);
+    if (e.routines)
+        zohpair_cases(r);
+    // New parts go last: the lines before stay put.
+    ensemble_cases(r, e);
+    malformed_cases(r, e);
+}
 
-namespace {
+bool entry_line(const std::string &line, const std::string &module)
+{
+    const std::string group = line.substr(0, line.find('/'));
+    return group == module + ".mexFunction" || group == "ensemble." + module ||
+           group == "ensemble." + module + "-recurrence" || group == "malformed." + module ||
+           group == "malformed." + module + "-recurrence";
+}
 
-// Compares the run with the golden file line by line; on the first
-// difference prints both lines and returns false.
-bool check(const std::string &run, const char *path)
+bool check(const std::string &run, const char *path,
+           const std::function<bool(const std::string &line)> &keep)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::cerr << "ltisim_golden: cannot read " << path << "\n";
         return false;
     }
+    long line = 0;  // of the golden file
+    // The next line of the golden file that `keep` accepts.
+    const auto wanted = [&](std::string &want) {
+        while (std::getline(file, want)) {
+            ++line;
+            if (!want.empty() && want.back() == '\r')
+                want.pop_back();  // a golden file checked out with CRLF line ends
+            if (!keep || keep(want))
+                return true;
+        }
+        return false;
+    };
     std::istringstream ours(run);
     std::string want, got;
-    for (long line = 1;; ++line) {
-        const bool more_want = static_cast<bool>(std::getline(file, want));
+    for (long compared = 0;; ++compared) {
+        const bool more_want = wanted(want);
         const bool more_got = static_cast<bool>(std::getline(ours, got));
-        if (more_want && !want.empty() && want.back() == '\r')
-            want.pop_back();  // a golden file checked out with CRLF line ends
         if (!more_want && !more_got) {
-            std::cout << "ltisim_golden: identical to " << path << " (" << line - 1 << " lines)\n";
+            std::cout << "ltisim_golden: identical to " << path << " (" << compared
+                      << " lines)\n";
             return true;
         }
         if (more_want && more_got && want == got)
             continue;
-        std::cout << "ltisim_golden: first difference from " << path << " at line " << line
-                  << "\n  golden: " << (more_want ? want : "(end of file)")
+        std::cout << "ltisim_golden: first difference from " << path << " at line "
+                  << (more_want ? line : line + 1) << "\n  golden: "
+                  << (more_want ? want : "(end of file)")
                   << "\n  this build: " << (more_got ? got : "(end of output)") << "\n";
         return false;
     }
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
-{
-    // The golden results hold on every instruction set the kernels are built
-    // for; LTISIM_SIMD picks one, and a set this machine lacks is skipped
-    // rather than silently replaced by another.
-    if (const char *asked = std::getenv("LTISIM_SIMD")) {
-        if (std::strcmp(asked, ltisim::simd::name(ltisim::simd::choose())) != 0) {
-            std::fprintf(stderr, "ltisim_golden: instruction set %s not available here: skipped\n",
-                         asked);
-            return 77;
-        }
-        std::fprintf(stderr, "ltisim_golden: kernels for %s\n", asked);
-    }
-    golden::Report report;
-    golden::lagsim_kernel_cases(report);
-    golden::lagsim_cases(report);
-    golden::odesim_cases(report);
-    golden::zohpair_cases(report);  // new groups go last: the lines before stay put
-    golden::ensemble_cases(report);
-    if (argc < 2) {
-        // The same bytes on every platform: no CR before each newline.
-#if defined(_WIN32)
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        std::fwrite(report.lines().data(), 1, report.lines().size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    return check(report.lines(), argv[1]) ? 0 : 1;
-}
+}  // namespace golden

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -83,7 +84,16 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // what a routine wrote, and a write past the end would show too.
 Vec block(std::size_t count);
 
-// The outputs of an entry point's call, or its error message.
+// An array of rows x cols x pages from values (pages 0: a matrix).
+ltisim::standalone::Array stack(std::size_t rows, std::size_t cols, std::size_t pages,
+                                const Vec &values);
+// Page k of such an array, or the matrix itself.
+ltisim::standalone::Array page(const ltisim::standalone::Array &a, std::size_t k);
+
+// The warnings of an entry point's call (identifier and message), then its
+// outputs, or its error's message and identifier; and a line for anything a
+// call must never do to its host (write into an argument, store an output
+// it was not given or before an error, free memory it did not take).
 void show(Report &r, const ltisim::standalone::CallResult &c);
 
 // Runs groups of cases in turn, each drawing from a generator of its own
@@ -94,11 +104,47 @@ struct Group {
 };
 void run_groups(Report &r, std::initializer_list<Group> groups);
 
+using ltisim::standalone::MexFunction;
+
+// The entry points through which the cases of the gateways call each
+// module, and whether the cases of the other routines run. The golden
+// program runs every case, through the modules' own gateways; the driver of
+// the Windows plug-ins runs one module's entry cases alone, through the
+// mexFunction of the plug-in it loaded.
+struct Entries {
+    MexFunction lagsim = nullptr;  // none: lagsim's entry cases do not run
+    MexFunction odesim = nullptr;
+    bool routines = true;
+};
+
+// A group of cases of one entry point, which they call through `entry`.
+struct EntryGroup {
+    void (*run)(Report &r, Random &rng, MexFunction entry);
+    std::uint64_t seed;
+};
+// Runs them, each from its own seed as above; none when entry is null.
+void run_groups(Report &r, MexFunction entry, std::initializer_list<EntryGroup> groups);
+
 // The cases of each part, appended to the report.
-void lagsim_kernel_cases(Report &r);  // matrix kernel, factorisations
-void lagsim_cases(Report &r);         // simulation and entry point
-void odesim_cases(Report &r);
-void zohpair_cases(Report &r);  // zero-order-hold pair
-void ensemble_cases(Report &r);  // pages of both plug-ins
+void lagsim_kernel_cases(Report &r);                 // matrix kernel, factorisations
+void lagsim_cases(Report &r, const Entries &e);      // simulation and entry point
+void odesim_cases(Report &r, const Entries &e);
+void zohpair_cases(Report &r);                       // zero-order-hold pair
+void ensemble_cases(Report &r, const Entries &e);    // pages of both plug-ins
+void malformed_cases(Report &r, const Entries &e);   // calls both must refuse
+
+// Every part in its turn: the lines of golden.txt, or those of the entry
+// cases that `e` names.
+void all_cases(Report &r, const Entries &e);
+
+// Whether a line of the report is one of a case of `module`'s entry point
+// ("lagsim" or "odesim").
+bool entry_line(const std::string &line, const std::string &module);
+
+// Compares the report's lines with those of the golden file that `keep`
+// accepts (every line when it is null); on the first difference prints both
+// lines and returns false.
+bool check(const std::string &run, const char *path,
+           const std::function<bool(const std::string &line)> &keep = {});
 
 }  // namespace golden

@@ -10,7 +10,6 @@
 #include "common/layout.h"
 #include "common/simd/isa.h"
 #include "host/standalone.h"
-#include "lagsim/entry.h"
 #include "lagsim/kernels.h"
 #include "lagsim/rk4_close.h"
 #include "ltisim/lagsim_routines.h"
@@ -350,7 +349,7 @@ std::vector<Array> nine(const Plant &p)
             hostmat(n, 1, p.x0)};
 }
 
-void entry(Report &r, Random &rng)
+void entry(Report &r, Random &rng, MexFunction entry)
 {
     struct Call {
         std::string name;
@@ -463,20 +462,21 @@ void entry(Report &r, Random &rng)
 
     for (const Call &c : calls) {
         r.begin("lagsim.mexFunction/" + c.name);
-        show(r, ltisim::standalone::call(ltisim::lag::mexFunction, c.nlhs, c.args));
+        show(r, ltisim::standalone::call(entry, c.nlhs, c.args));
     }
 }
 
 }  // namespace
 
-void lagsim_cases(Report &r)
+void lagsim_cases(Report &r, const Entries &e)
 {
-    run_groups(r, {{table_steps, 0x1A65201},
-                   {propagation, 0x1A65202},
-                   {merge, 0x1A65203},
-                   {discretisation, 0x1A65204},
-                   {response, 0x1A65205},
-                   {entry, 0x1A65206}});
+    if (e.routines)
+        run_groups(r, {{table_steps, 0x1A65201},
+                       {propagation, 0x1A65202},
+                       {merge, 0x1A65203},
+                       {discretisation, 0x1A65204},
+                       {response, 0x1A65205}});
+    run_groups(r, e.lagsim, {{entry, 0x1A65206}});
 }
 
 }  // namespace golden

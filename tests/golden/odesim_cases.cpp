@@ -7,7 +7,6 @@
 
 #include "host/standalone.h"
 #include "ltisim/odesim_routines.h"
-#include "odesim/entry.h"
 #include "tests/golden/golden.h"
 
 using namespace ltisim::standalone;
@@ -256,7 +255,7 @@ std::vector<Array> with(std::vector<Array> args, int position, Array value)
     return args;
 }
 
-void entry(Report &r, Random &rng)
+void entry(Report &r, Random &rng, MexFunction entry)
 {
     const std::vector<System> list = systems();
     using ltisim::standalone::make;
@@ -323,7 +322,7 @@ void entry(Report &r, Random &rng)
 
     for (const Call &c : calls) {
         r.begin("odesim.mexFunction/" + c.name);
-        show(r, ltisim::standalone::call(ltisim::ode::mexFunction, c.nlhs, c.args));
+        show(r, ltisim::standalone::call(entry, c.nlhs, c.args));
     }
 }
 
@@ -331,7 +330,7 @@ void entry(Report &r, Random &rng)
 // one to eight states in registers, more through memory in blocks of vectors
 // with their narrower tails; odd and even input and output counts; and
 // values that are not finite.
-void entry_kernels(Report &r, Random &rng)
+void entry_kernels(Report &r, Random &rng, MexFunction entry)
 {
     for (const int n : {5, 6, 7, 8, 9, 13, 37}) {
         System s = random_system(rng, "kernels-n" + std::to_string(n), 5, 0);
@@ -355,7 +354,7 @@ void entry_kernels(Report &r, Random &rng)
         for (const int method : {0, 1}) {
             r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
             show(r,
-                 ltisim::standalone::call(ltisim::ode::mexFunction, 1,
+                 ltisim::standalone::call(entry, 1,
                                           plus(args_of(s), {ltisim::standalone::scalar(method)})));
         }
     }
@@ -379,7 +378,7 @@ void entry_kernels(Report &r, Random &rng)
         for (const int method : {0, 1}) {
             r.begin("odesim.mexFunction/" + s.name + (method == 0 ? "-zoh" : "-foh"));
             show(r,
-                 ltisim::standalone::call(ltisim::ode::mexFunction, 1,
+                 ltisim::standalone::call(entry, 1,
                                           plus(args_of(s), {ltisim::standalone::scalar(method)})));
         }
     }
@@ -387,14 +386,14 @@ void entry_kernels(Report &r, Random &rng)
 
 }  // namespace
 
-void odesim_cases(Report &r)
+void odesim_cases(Report &r, const Entries &e)
 {
-    run_groups(r, {{row_moves, 0x0DE5111},
-                   {elementwise, 0x0DE5112},
-                   {products, 0x0DE5113},
-                   {sweep, 0x0DE5114},
-                   {entry, 0x0DE5116},
-                   {entry_kernels, 0x0DE5117}});
+    if (e.routines)
+        run_groups(r, {{row_moves, 0x0DE5111},
+                       {elementwise, 0x0DE5112},
+                       {products, 0x0DE5113},
+                       {sweep, 0x0DE5114}});
+    run_groups(r, e.odesim, {{entry, 0x0DE5116}, {entry_kernels, 0x0DE5117}});
 }
 
 }  // namespace golden

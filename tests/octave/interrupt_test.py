@@ -81,10 +81,12 @@ def main():
         # with the arguments they need built first, and the moments after
         # the call starts at which Ctrl-C is typed. The long grid is
         # interrupted in its checks, in the planning of its 20 million
-        # samples (merged with the shifted times) and in the simulation.
+        # samples (merged with the shifted times) and in the simulation: it
+        # runs for a few seconds only, depending on the machine, so its
+        # moments are fractions of the time of an uninterrupted call.
         long_grid = ("N = 2e7; tl = (0:N-1) / 8; tl(2) = tl(2); ul = ones (1, N);",
                      "[X, U] = lagsim (-1, 1, 0.97, 0.03, 1/32, ul, tl, 0.3, 0);",
-                     [0.05, 0.3, 1.0, 3.0])
+                     [0.01, 0.06, 0.2, 0.6])
         long_calls = {
             "lagsim recurrence": ("", "n = 2000; E = eye (n); X = lagsim (E, ones (n, 1), E, "
                                       "ones (n, 1), ones (1, 8000), zeros (n, 1));", [1.5]),
@@ -103,6 +105,7 @@ def main():
                                            "ones (8, 1, 8), 0.5 * E, ones (8, 1, 8), 1e-6, [1 1], "
                                            "[0 16], 0, zeros (8, 1));", [1.5]),
         }
+        scaled = {"lagsim long grid"}
         for name, (setup, call, moments) in long_calls.items():
             if setup:
                 send(setup + " printf ('%s\\n', ['rea' 'dy']);")
@@ -110,14 +113,25 @@ def main():
                     failures.append(f"{name}: the arguments were not built")
                     break
                 read_until(fd, PROMPT, 5)
+            if name in scaled:
+                send(f"tic; {call} printf ('%s %.6f\\n', ['ta' 'ken:'], toc);")
+                out = read_until(fd, PROMPT, 120).split(b"taken:", 1)
+                if len(out) < 2:
+                    failures.append(f"{name}: the uninterrupted call did not finish")
+                    break
+                taken = float(out[1].split()[0])
+                print(f"{name}: {taken:.3f} s uninterrupted")
+                moments = [max(0.02, f * taken) for f in moments]
             for moment in moments:
-                label = f"{name} at {moment:g} s"
+                label = f"{name} at {moment:.3g} s"
                 # The marker is printed once the line runs; the call follows.
                 send("printf ('%s\\n', ['run' 'ning']); " + call)
                 if b"running" not in read_until(fd, b"running", 30):
                     failures.append(f"{label}: the call did not start")
                     break
-                read_until(fd, b"\x00", moment)
+                if PROMPT in read_until(fd, PROMPT, moment):
+                    failures.append(f"{label}: the call ended before Ctrl-C")
+                    continue
                 started = time.monotonic()
                 os.write(fd, b"\x03")               # Ctrl-C
                 back = read_until(fd, PROMPT, 10)
