@@ -120,6 +120,11 @@ def free_ports(count):
             s.close()
 
 
+def cpus():
+    """The CPUs this test may run on: the node's, so that slurmd finds at least those."""
+    return len(os.sched_getaffinity(0))
+
+
 def slurm_conf(work, host, ports, cpus):
     # batch_sched_delay=0: a batch job, the merge among them once the array
     # is done, is scheduled at the controller's next pass (within a second)
@@ -172,7 +177,7 @@ def start_cluster(work, env, daemons):
     for folder in ("state", "spool"):
         os.mkdir(os.path.join(work, folder))
     with open(env["SLURM_CONF"], "w") as f:
-        f.write(slurm_conf(work, host, free_ports(2), os.cpu_count() or 1))
+        f.write(slurm_conf(work, host, free_ports(2), cpus()))
     daemons.start("slurmctld", ["slurmctld", "-D", "-c", "-f", env["SLURM_CONF"]], env,
                   os.path.join(work, "slurmctld.out"))
     wait_for("slurmctld answering", lambda: run(["scontrol", "ping"], env, 30, check=False)
@@ -372,7 +377,7 @@ def main():
         wait_done(empty, after, env, daemons, 120)
         empty_seconds = time.monotonic() - started
 
-        print(f"study: {TRAJECTORIES} trajectories in {TASKS} tasks on {os.cpu_count()} CPUs")
+        print(f"study: {TRAJECTORIES} trajectories in {TASKS} tasks on {cpus()} CPUs")
         print(f"serial run (one octave-cli): {serial_seconds:.2f} s")
         print(f"array of {TASKS} tasks and the merge, submission to merge done: "
               f"{array_seconds:.2f} s")
