@@ -61,21 +61,21 @@ class Daemons:
     """The daemons this test started, each in the foreground as its child."""
 
     def __init__(self):
-        self.started = []   # (name, process, log)
+        self.started = []   # (name, process)
 
     def start(self, name, argv, env, log):
         with open(log, "ab") as out:
             process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out,
                                        stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        self.started.append((name, process, log))
+        self.started.append((name, process))
 
     def check(self):
-        for name, process, _ in self.started:
+        for name, process in self.started:
             if process.poll() is not None:
                 raise Failure(f"{name} (pid {process.pid}) exited with status {process.returncode}")
 
     def stop(self):
-        for name, process, _ in reversed(self.started):
+        for name, process in reversed(self.started):
             if process.poll() is None:
                 process.terminate()
                 try:
