@@ -59,8 +59,9 @@ done
 # Whole numbers in the study's ranges (digits only, so that the arithmetic
 # below cannot be handed anything else).
 whole() {  # name value least most
-  [[ $2 =~ ^[0-9]{1,10}$ ]] && (( 10#$2 >= $3 && 10#$2 <= $4 )) ||
+  if ! [[ $2 =~ ^[0-9]{1,10}$ ]] || (( 10#$2 < $3 || 10#$2 > $4 )); then
     fail "$1 must be a whole number from $3 to $4, but it is '$2'"
+  fi
 }
 whole tasks "$tasks" 1 1000000
 whole trajectories "$trajectories" 1 2147483647
