@@ -326,7 +326,9 @@ function out = montecarlo (varargin)
     opts.plot = ! opts.quiet && have_window_system ();
   endif
   if ((ischar (opts.plot) || opts.plot) && ! isempty (X))
-    draw (t, percentiles, levels, K, tau, opts.plot);
+    percentile_bands (t, percentiles, levels,
+                      sprintf ("Step responses of k e^{-%g s} / (T s + 1), %d draws of k and T", tau, K),
+                      opts.plot, "montecarlo:plot");
   endif
 
   if (nargout > 0)
@@ -419,52 +421,6 @@ function s = load_average ()
     s = strjoin (strsplit (strtrim (fgetl (fid))) (1:3), " ");
     fclose (fid);
   endif
-endfunction
-
-## The bands: 5-95 % light, 25-75 % darker, the median as a line. On the
-## screen, or into a PNG file through an invisible figure.
-function draw (t, percentiles, levels, K, tau, target)
-  to_file = ischar (target);
-  warning ("off", "Octave:gnuplot-graphics", "local");
-  warning ("off", "print:nogs", "local");
-  try
-    if (to_file)
-      fig = figure ("visible", "off");
-    else
-      fig = figure ();
-    endif
-    unwind_protect
-      band = @(lo, hi, colour) fill ([t, fliplr(t)], [lo, fliplr(hi)], colour,
-                                      "edgecolor", "none");
-      band (percentiles(1, :), percentiles(5, :), [0.80, 0.86, 0.96]);
-      hold on;
-      band (percentiles(2, :), percentiles(4, :), [0.55, 0.68, 0.90]);
-      plot (t, percentiles(3, :), "color", [0.05, 0.20, 0.55], "linewidth", 2);
-      hold off;
-      grid on;
-      xlim ([t(1), t(end)]);
-      xlabel ("t (s)");
-      ylabel ("y");
-      title (sprintf ("Step responses of k e^{-%g s} / (T s + 1), %d draws of k and T", tau, K));
-      legend (sprintf ("%d-%d %%", levels(1), levels(5)),
-              sprintf ("%d-%d %%", levels(2), levels(4)), "median",
-              "location", "southeast");
-      if (to_file)
-        if (strcmp (graphics_toolkit (fig), "gnuplot"))
-          device = "-dpngcairo";          # gnuplot's own PNG, no Ghostscript
-        else
-          device = "-dpng";
-        endif
-        print (fig, target, device, "-S900,600", "-F:8");
-      endif
-    unwind_protect_cleanup
-      if (to_file && isfigure (fig))
-        close (fig);
-      endif
-    end_unwind_protect
-  catch err
-    warning ("montecarlo:plot", "montecarlo: no plot: %s", err.message);
-  end_try_catch
 endfunction
 
 function check_count (name, v)

@@ -6,7 +6,10 @@
 ## second-order response, and the sweep run by parcellfun and on a loopback
 ## cluster giving the serial results bit for bit, the Monte Carlo study's
 ## ensemble call and parcellfun giving its loop of single calls bit for bit,
-## and no example hiding an Octave function. Run with build/mex, inst and examples on the path:
+## the job array's study (examples/slurm) split any way giving its serial
+## run bit for bit and its merge refusing an incomplete set of shares, and
+## no example hiding an Octave function. Run with build/mex, inst, examples
+## and examples/slurm on the path:
 ##   test ('tests/octave/examples_test.m')
 ## The cluster case needs a parallel package with TLS-SRP support and its
 ## authentication data; as root it also needs a non-root account for the
@@ -161,6 +164,199 @@
 %!error <trajectories must be a positive whole number, but it is 2\.5> montecarlo ("trajectories", 2.5)
 %!error <plot must be true, false or a file name, but it is a 1 x 2 cell> montecarlo ("plot", {"a", "b"})
 
+## The Monte Carlo study that examples/slurm runs as a Slurm job array,
+## without Slurm: each task runs here with the environment a task of an
+## array gets (its id, the array's count, lowest id and step, its CPUs).
+%!function file = run_task (outdir, study, id, count, low, step, cpus)
+%!  names = {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_MIN", ...
+%!           "SLURM_ARRAY_TASK_STEP", "SLURM_CPUS_PER_TASK"};
+%!  values = {id, count, low, step, cpus};
+%!  threads = getenv ("LTISIM_THREADS");
+%!  unwind_protect
+%!    for i = 1:numel (names)
+%!      setenv (names{i}, num2str (values{i}));
+%!    endfor
+%!    file = mctask (outdir, study);
+%!  unwind_protect_cleanup
+%!    cellfun (@unsetenv, names);
+%!    setenv ("LTISIM_THREADS", threads);
+%!  end_unwind_protect
+%!endfunction
+
+## A fresh folder, and the bit patterns of an array.
+%!function d = scratch ()
+%!  d = tempname ();
+%!  mkdir (d);
+%!endfunction
+%!function b = bits (x)
+%!  b = typecast (x(:), "uint64");
+%!endfunction
+
+## Whatever the split, the merged result is the serial run's bit for bit:
+## 1, 3, 4 and 7 tasks (shares that start and end inside the study's blocks
+## of 1024 draws), ids from 1, 0 or 5 in steps of 1 or 2, the tasks run in
+## reverse order, each on 1 to 3 threads. Each share holds its place's
+## trajectories, and the merge keeps them in order beside their parameters.
+%!test
+%! warning ("off", "mcserial:plot", "local");
+%! warning ("off", "mcmerge:plot", "local");
+%! study = mcstudy ("trajectories", 2100, "seed", 7);
+%! dirs = {scratch()};
+%! unwind_protect
+%!   serial = mcserial (dirs{1}, study);
+%!   assert (size (serial.y), [2100, 481]);
+%!   assert (isequal (bits (load (fullfile (dirs{1}, "result.h5")).y), bits (serial.y)));
+%!   for split = {[1, 1, 1], [3, 0, 1], [4, 5, 2], [7, 1, 1]}
+%!     [count, low, step] = num2cell (split{1}){:};
+%!     dirs{end+1} = d = scratch ();
+%!     for i = count:-1:1
+%!       id = low + (i - 1) * step;
+%!       file = run_task (d, study, id, count, low, step, 1 + mod (i, 3));
+%!       assert (file, fullfile (d, sprintf ("share-%d.bin", id)));
+%!       s = load (file);
+%!       first = floor ((i - 1) * 2100 / count) + 1;
+%!       assert ([s.index, s.count, s.first, s.last], [i, count, first, floor(i * 2100 / count)]);
+%!       assert (isequal (bits (s.y), bits (serial.y(s.first:s.last, :))),
+%!               "share %d of %d differs from the serial run", i, count);
+%!     endfor
+%!     merged = mcmerge (d, study, count);
+%!     for f = {"y", "k", "T", "tau", "percentiles"}
+%!       assert (isequal (bits (merged.(f{1})), bits (serial.(f{1}))),
+%!               "%s differs for %d tasks", f{1}, count);
+%!     endfor
+%!     assert (isequal (bits (load (fullfile (d, "result.h5")).y), bits (serial.y)));
+%!     edges = floor ((0:count) * 2100 / count);
+%!     assert (merged.shares, [edges(1:end-1) + 1; edges(2:end)].');
+%!   endfor
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   cellfun (@(d) rmdir (d, "s"), dirs);
+%! end_unwind_protect
+
+## A task's threads are the CPUs Slurm gave it: --cpus-per-task when set,
+## else the CPUs of the job on its node, else 1; at most 256, the plug-ins'
+## limit.
+%!test
+%! cases = {"3", "8", "3"; "", "8", "8"; "", "", "1"; "300", "", "256"};
+%! d = scratch ();
+%! study = mcstudy ("trajectories", 10);
+%! threads = getenv ("LTISIM_THREADS");
+%! unwind_protect
+%!   for c = 1:rows (cases)
+%!     setenv ("SLURM_CPUS_ON_NODE", cases{c, 2});
+%!     setenv ("SLURM_ARRAY_TASK_ID", "1");  setenv ("SLURM_ARRAY_TASK_COUNT", "1");
+%!     setenv ("SLURM_ARRAY_TASK_MIN", "1");
+%!     if (! isempty (cases{c, 1}))
+%!       setenv ("SLURM_CPUS_PER_TASK", cases{c, 1});
+%!     endif
+%!     mctask (d, study);
+%!     assert (getenv ("LTISIM_THREADS"), cases{c, 3});
+%!     cellfun (@unsetenv, {"SLURM_CPUS_PER_TASK", "SLURM_CPUS_ON_NODE", ...
+%!                          "SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_COUNT", ...
+%!                          "SLURM_ARRAY_TASK_MIN"});
+%!   endfor
+%! unwind_protect_cleanup
+%!   setenv ("LTISIM_THREADS", threads);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
+
+## The merge refuses, writing nothing, unless every share of this study and
+## split is there exactly once, and names each problem: a missing share
+## with its trajectories, a duplicate with its files, a share of another
+## study (another seed) or of another split.
+%!test
+%! study = mcstudy ("trajectories", 2100, "seed", 7);
+%! other = scratch ();
+%! file = run_task (other, mcstudy ("trajectories", 2100, "seed", 8), 3, 3, 1, 1, 1);
+%! split4 = run_task (other, study, 4, 4, 1, 1, 1);
+%! cases = {@(d) unlink (fullfile (d, "share-2.bin")), ...
+%!          "1 of 3 shares are missing: share 2 \\(trajectories 701 to 1400\\)"
+%!          @(d) copyfile (fullfile (d, "share-1.bin"), fullfile (d, "share-10.bin")), ...
+%!          "share 1 of 3 \\(trajectories 1 to 700\\) is there 2 times: share-1.bin, share-10.bin"
+%!          @(d) copyfile (file, fullfile (d, "share-3.bin")), ...
+%!          ["share-3.bin belongs to another study: 2100 trajectories, seed 8, not 2100 ", ...
+%!           "trajectories, seed 7\n.*1 of 3 shares are missing: share 3 \\(trajectories 1401 to 2100\\)"]
+%!          @(d) copyfile (split4, fullfile (d, "share-9.bin")), ...
+%!          "share-9.bin is a share of a split into 4, but this study is split into 3"};
+%! dirs = {other};
+%! unwind_protect
+%!   for c = 1:rows (cases)
+%!     dirs{end+1} = d = scratch ();
+%!     for i = 1:3
+%!       run_task (d, study, i, 3, 1, 1, 1);
+%!     endfor
+%!     cases{c, 1} (d);
+%!     try
+%!       mcmerge (d, study, 3);
+%!       error ("case %d: merged", c);
+%!     catch err
+%!       pattern = ["mcmerge: ", regexptranslate("escape", d), " cannot be merged:\n.*", ...
+%!                  cases{c, 2}];
+%!       assert (! isempty (regexp (err.message, pattern, "once")), "case %d: %s", c, err.message);
+%!     end_try_catch
+%!     assert (! exist (fullfile (d, "result.h5"), "file"));
+%!   endfor
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   cellfun (@(d) rmdir (d, "s"), dirs);
+%! end_unwind_protect
+
+## The study itself: every response is the closed form
+## k (1 - e^(-(t - tau) / T)) after its delay and 0 before it (the base step
+## divides every interval of every merged grid, so lagsim is exact up to
+## rounding); the delays lie on the base step's grid; the percentiles are
+## the nearest ranks at every time; the caller's generator state survives,
+## and another seed draws other plants.
+%!test
+%! study = mcstudy ("trajectories", 1502, "seed", 3);
+%! randn ("state", 5);  before = randn (1, 3);  randn ("state", 5);
+%! s = mcshare (study, 1, 1502);
+%! assert (randn (1, 3), before);
+%! t = study.t;
+%! assert (s.y, s.k .* (1 - exp (-max (t - s.tau, 0) ./ s.T)), 1e-12);
+%! assert (all (s.y(t < s.tau) == 0));
+%! assert (s.tau / study.h, round (s.tau / study.h));
+%! assert (std (s.k), 0.2, 0.02);
+%! assert (median (log (s.T)), log (1.5), 0.03);
+%! assert (numel (unique (s.tau)) > 20);
+%! d = scratch ();
+%! unwind_protect
+%!   warning ("off", "mcserial:plot", "local");
+%!   r = mcserial (d, study);
+%! unwind_protect_cleanup
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
+%! for l = 1:5
+%!   P = r.percentiles(l, :);
+%!   assert (all (sum (r.y <= P, 1) >= r.levels(l) * 1502 / 100));
+%!   assert (all (sum (r.y < P, 1) < r.levels(l) * 1502 / 100));
+%! endfor
+%! o = mcshare (mcstudy ("trajectories", 1502, "seed", 4), 1, 1502);
+%! assert (! any (o.k == s.k));
+
+%!error <options are trajectories and seed, but "trajectory" was given> mcstudy ("trajectory", 10)
+%!error <trajectories must be a whole number from 1 to 2\^31 - 1, but it is 0\.5> mcstudy ("trajectories", 0.5)
+%!error <seed must be a whole number from 0 to 2\^32 - 2, but it is 4294967295> mcstudy ("seed", 2^32 - 1)
+%!error <first and last must be whole numbers with 1 <= first <= last <= 10, but they are 3 and 11> mcshare (mcstudy ("trajectories", 10), 3, 11)
+%!error <SLURM_ARRAY_TASK_ID must be a whole number of at least 0, but it is "" \(does this run as a task of a Slurm job array\?\)> mctask (tempdir (), mcstudy ())
+%!error <count must be a whole number from 1 to 10, but it is 11> mcmerge (tempdir (), mcstudy ("trajectories", 10), 11)
+
+## The plug-ins from LTISIM_MEX_DIR when it is set: a folder without them
+## is an error that names it.
+%!test
+%! d = scratch ();
+%! old = getenv ("LTISIM_MEX_DIR");
+%! unwind_protect
+%!   setenv ("LTISIM_MEX_DIR", d);
+%!   fail ("mcshare (mcstudy ('trajectories', 10), 1, 10)",
+%!         ["LTISIM_MEX_DIR must name a folder holding lagsim.mex, but ", regexptranslate("escape", d), " holds none"]);
+%! unwind_protect_cleanup
+%!   setenv ("LTISIM_MEX_DIR", old);
+%!   rmdir (d);
+%! end_unwind_protect
+
 ## The sweep on a cluster of one server started on 127.0.0.1 with TLS-SRP.
 ## It runs in a child Octave under `timeout`, so that a connection that
 ## never answers cannot hang the tests; a server it left behind is stopped
@@ -203,16 +399,19 @@
 
 ## No example shadows a function of Octave or of its control and parallel
 ## packages (examples/demo.m once hid Octave's demo, so `demo odesim`
-## failed once examples/ was on the path): with examples/ off the path and
-## the packages loaded, none of its names is found.
+## failed once examples/ was on the path): with examples/ and
+## examples/slurm off the path and the packages loaded, none of their names
+## is found.
 %!test
 %! here = fileparts (which ("sweep_case"));
-%! files = dir (fullfile (here, "*.m"));
+%! folders = {here, fullfile(here, "slurm")};
+%! files = [dir(fullfile (folders{1}, "*.m")); dir(fullfile (folders{2}, "*.m"))];
 %! names = regexprep ({files.name}, '\.m$', "");
 %! entries = strsplit (path (), pathsep ());
-%! entry = entries{strcmp (cellfun (@make_absolute_filename, entries,
-%!                                  "uniformoutput", false), here)};
-%! rmpath (entry);
+%! absolute = cellfun (@make_absolute_filename, entries, "uniformoutput", false);
+%! entries = entries(ismember (absolute, folders));
+%! assert (numel (entries) == 2, "examples/ and examples/slurm must be on the path");
+%! rmpath (entries{:});
 %! unwind_protect
 %!   for p = {"control", "parallel"}
 %!     if (! isempty (pkg ("list", p{1})))
@@ -222,5 +421,5 @@
 %!   found = names(cellfun (@(name) exist (name) != 0, names));
 %!   assert (isempty (found), "examples/ shadows %s", strjoin (found, ", "));
 %! unwind_protect_cleanup
-%!   addpath (entry);
+%!   addpath (entries{:});
 %! end_unwind_protect

@@ -1,0 +1,406 @@
+# SPDX-License-Identifier: BSD-3-Clause
+"""The Monte Carlo study of examples/slurm on a real Slurm cluster of one
+node that this test starts: munged, slurmctld and slurmd, each with its own
+socket, ports, pid file, state and logs in a temporary folder, all on
+127.0.0.1 (nothing leaves the machine, and nothing touches the system's own
+munge or Slurm services, running or not).
+
+    python3 tests/slurm/cluster_test.py --source SRC --octave OCTAVE_CLI --mex MEX_DIR
+
+It installs the packages it needs (scripts/install-deps test-slurm), submits
+the study with examples/slurm/submit.sh as an array of 4 tasks and its
+merge, and checks that
+  - every task and the merge complete, and the merged result equals a serial
+    run of the same study in one octave-cli bit for bit (responses,
+    parameters, percentiles), and holds every share's parameters and
+    responses at that share's place;
+  - an array whose tasks fail (no plug-ins where LTISIM_MEX_DIR points)
+    ends with its tasks FAILED, their logs naming the cause, and the merge
+    cancelled instead of waiting forever.
+It prints the serial run's time, the array's (submission to merge done) and
+that of an array of empty tasks with its dependent job (the scheduler's own
+share), and asserts nothing about them.
+
+Runs as root only (it starts the daemons, which run jobs as the submitter);
+otherwise it exits with status 77, which ctest reports as skipped. The
+daemons it started are stopped by their process ids (TERM, then KILL), also
+when a step fails or the test is interrupted; on a failure it prints the
+tail of every log and keeps the folder.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TASKS = 4
+TRAJECTORIES = 4099     # shares of unequal sizes that cross the study's blocks of 1024
+SEED = 11
+FINISHED = {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "OUT_OF_MEMORY", "NODE_FAIL",
+            "PREEMPTED", "BOOT_FAIL", "DEADLINE"}
+
+
+class Failure(Exception):
+    pass
+
+
+def die_with_parent():
+    """In a daemon before exec: TERM when this test's process ends, however."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+class Daemons:
+    """The daemons this test started, each in the foreground as its child."""
+
+    def __init__(self):
+        self.started = []   # (name, process)
+
+    def start(self, name, argv, env, log):
+        with open(log, "ab") as out:
+            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                       stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        self.started.append((name, process))
+
+    def check(self):
+        for name, process in self.started:
+            if process.poll() is not None:
+                raise Failure(f"{name} (pid {process.pid}) exited with status {process.returncode}")
+
+    def stop(self):
+        for name, process in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=15)
+                except subprocess.TimeoutExpired:
+                    print(f"{name} (pid {process.pid}) ignored TERM for 15 s: KILL")
+                    process.kill()
+                    process.wait(timeout=15)
+        self.started.clear()
+
+
+def wait_for(what, ready, timeout, daemons):
+    """Polls ready() until it is true; fails after `timeout` seconds or when a daemon died."""
+    end = time.monotonic() + timeout
+    while True:
+        daemons.check()
+        if ready():
+            return
+        if time.monotonic() > end:
+            raise Failure(f"{what}: not within {timeout} s")
+        time.sleep(0.1)
+
+
+def run(argv, env, timeout, check=True):
+    result = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=timeout)
+    if check and result.returncode != 0:
+        raise Failure(f"{' '.join(argv)} exited with status {result.returncode}:\n"
+                      f"{result.stdout}{result.stderr}")
+    return result
+
+
+def free_ports(count):
+    """Ports that nothing listens on now: the system picks them for port 0."""
+    sockets = [socket.socket() for _ in range(count)]
+    try:
+        for s in sockets:
+            s.bind(("127.0.0.1", 0))
+        return [s.getsockname()[1] for s in sockets]
+    finally:
+        for s in sockets:
+            s.close()
+
+
+def cpus():
+    """The CPUs this test may run on: the node's, so that slurmd finds at least those."""
+    return len(os.sched_getaffinity(0))
+
+
+def slurm_conf(work, host, ports, cpus):
+    # batch_sched_delay=0: a batch job, the merge among them once the array
+    # is done, is scheduled at the controller's next pass (within a second)
+    # rather than up to 3 s later.
+    return f"""\
+ClusterName=ltisimtest
+SlurmctldHost={host}(127.0.0.1)
+SlurmctldPort={ports[0]}
+SlurmdPort={ports[1]}
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket={work}/munge.socket
+StateSaveLocation={work}/state
+SlurmdSpoolDir={work}/spool
+SlurmctldPidFile={work}/slurmctld.pid
+SlurmdPidFile={work}/slurmd.pid
+SlurmctldLogFile={work}/slurmctld.log
+SlurmdLogFile={work}/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+MpiDefault=none
+ReturnToService=2
+KillWait=5
+SchedulerParameters=batch_sched_delay=0
+NodeName={host} NodeAddr=127.0.0.1 CPUs={cpus} State=UNKNOWN
+PartitionName=ltisim Nodes={host} Default=YES MaxTime=INFINITE State=UP
+"""
+
+
+def start_cluster(work, env, daemons):
+    key = os.path.join(work, "munge.key")
+    fd = os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o400)
+    with os.fdopen(fd, "wb") as f:
+        f.write(os.urandom(1024))
+    sock = os.path.join(work, "munge.socket")
+    # --force: munged refuses to run as root without it.
+    daemons.start("munged", ["munged", "--foreground", "--force", f"--socket={sock}",
+                             f"--key-file={key}", f"--pid-file={work}/munged.pid",
+                             f"--log-file={work}/munged.log", f"--seed-file={work}/munged.seed"],
+                  env, os.path.join(work, "munged.out"))
+    wait_for("munged's socket", lambda: os.path.exists(sock), 30, daemons)
+
+    host = socket.gethostname().split(".")[0]
+    for folder in ("state", "spool"):
+        os.mkdir(os.path.join(work, folder))
+    with open(env["SLURM_CONF"], "w") as f:
+        f.write(slurm_conf(work, host, free_ports(2), cpus()))
+    daemons.start("slurmctld", ["slurmctld", "-D", "-c", "-f", env["SLURM_CONF"]], env,
+                  os.path.join(work, "slurmctld.out"))
+    wait_for("slurmctld answering", lambda: run(["scontrol", "ping"], env, 30, check=False)
+             .stdout.find("is UP") >= 0, 60, daemons)
+    daemons.start("slurmd", ["slurmd", "-D", "-N", host, "-f", env["SLURM_CONF"]], env,
+                  os.path.join(work, "slurmd.out"))
+    wait_for(f"node {host} idle", lambda: run(["sinfo", "-h", "-n", host, "-o", "%T"], env, 30,
+                                             check=False).stdout.strip() == "idle", 60, daemons)
+
+
+def submit(source, out, env, jobs):
+    """examples/slurm/submit.sh; the array's and the merge's job ids."""
+    result = run([os.path.join(source, "examples", "slurm", "submit.sh"),
+                  "--tasks", str(TASKS), "--trajectories", str(TRAJECTORIES),
+                  "--seed", str(SEED), "--out", out, "--partition", "ltisim"], env, 60)
+    print(result.stdout, end="")
+    ids = [re.search(rf"^{what} job (\d+):", result.stdout, re.M) for what in ("array", "merge")]
+    if not all(ids):
+        raise Failure(f"submit.sh printed no job ids:\n{result.stdout}")
+    jobs.extend(m.group(1) for m in ids)
+    return jobs[-2], jobs[-1]
+
+
+def states(ids, env):
+    """Job (or array task) id -> state, for the jobs the controller still holds."""
+    result = run(["squeue", "-h", "--states=all", "-j", ",".join(ids), "-o", "%i %T"],
+                 env, 30, check=False)
+    return dict(line.split() for line in result.stdout.splitlines() if len(line.split()) == 2)
+
+
+def wait_done(array, merge, env, daemons, timeout):
+    """Waits until the merge has finished; then the states of the array's tasks and the merge."""
+    seen = {}
+
+    def done():
+        seen.clear()
+        seen.update(states([array, merge], env))
+        return seen.get(merge) in FINISHED
+
+    wait_for(f"array job {array} and merge job {merge}", done, timeout, daemons)
+    return seen
+
+
+def octave(octave_cli, code, env, timeout):
+    return run([octave_cli, "--no-gui", "--no-init-file", "--no-history", "--eval", code],
+               env, timeout)
+
+
+# Bit for bit: the merged result against the serial one, and every share
+# inside the merged result at its place.
+COMPARE = r"""
+  m = load (fullfile (getenv ("MC_OUT"), "result.h5"));
+  s = load (fullfile (getenv ("MC_SERIAL"), "result.h5"));
+  bits = @(x) typecast (x(:), "uint64");
+  same = @(a, b) isequal (size (a), size (b)) && all (bits (a) == bits (b));
+  bad = {};
+  for f = {"y", "k", "T", "tau", "t", "percentiles", "levels"}
+    if (! same (m.(f{1}), s.(f{1})))
+      bad{end+1} = sprintf ("%s differs from the serial run's", f{1});
+    endif
+  endfor
+  if (! isequal (m.study, s.study))
+    bad{end+1} = "the study's set-up differs from the serial run's";
+  endif
+  files = dir (fullfile (getenv ("MC_OUT"), "share-*.bin"));
+  if (numel (files) != str2double (getenv ("MC_TASKS")))
+    bad{end+1} = sprintf ("%d share files", numel (files));
+  endif
+  ranges = zeros (0, 2);
+  for f = files(:).'
+    p = load (fullfile (getenv ("MC_OUT"), f.name));
+    j = p.first:p.last;
+    ranges(end+1, :) = [p.first, p.last];
+    if (! (same (m.k(j), p.k) && same (m.T(j), p.T) && same (m.tau(j), p.tau)
+           && same (m.y(j, :), p.y)))
+      bad{end+1} = sprintf ("%s is not in the result at trajectories %d to %d", f.name,
+                            p.first, p.last);
+    endif
+  endfor
+  ranges = sortrows (ranges);
+  if (! (isequal (ranges, m.shares) && ranges(1) == 1 && ranges(end) == numel (m.k)
+         && all (ranges(2:end, 1) == ranges(1:end-1, 2) + 1)))
+    bad{end+1} = sprintf ("the shares [first, last] %s do not tile the study",
+                          mat2str (ranges));
+  endif
+  printf ("%s\n", bad{:});
+  exit (! isempty (bad));
+"""
+
+
+def check_failed_array(source, work, env, daemons, jobs):
+    """Tasks that fail: FAILED, the cause in their logs, the merge cancelled."""
+    out = os.path.join(work, "failing")
+    bad = dict(env, LTISIM_MEX_DIR=os.path.join(work, "no-plugins"))
+    array, merge = submit(source, out, bad, jobs)
+    seen = wait_done(array, merge, env, daemons, 120)
+    problems = []
+    tasks = {k: v for k, v in seen.items() if k.startswith(f"{array}_")}
+    if sorted(tasks) != sorted(f"{array}_{i}" for i in range(1, TASKS + 1)) or \
+            set(tasks.values()) != {"FAILED"}:
+        problems.append(f"failing tasks ended as {tasks}, not all FAILED")
+    if seen.get(merge) != "CANCELLED":
+        problems.append(f"the merge after failed tasks ended {seen.get(merge)}, not CANCELLED")
+    log = os.path.join(out, "logs", f"task-{array}_1.out")
+    text = open(log, errors="replace").read() if os.path.exists(log) else ""
+    if "LTISIM_MEX_DIR must name a folder holding lagsim.mex" not in text:
+        problems.append(f"the failed task's log does not say why:\n{text}")
+    if os.path.exists(os.path.join(out, "result.h5")):
+        problems.append("a result was written after failed tasks")
+    return problems
+
+
+def stop_jobs(jobs, env):
+    """Cancels this test's jobs and waits (a while at most) until none runs any more."""
+    try:
+        run(["scancel", *jobs], env, 30, check=False)
+        end = time.monotonic() + 30
+        while time.monotonic() < end and not set(states(jobs, env).values()) <= FINISHED:
+            time.sleep(0.2)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        print(f"cancelling the jobs: {e}")
+
+
+def tail(path, lines=40):
+    try:
+        with open(path, errors="replace") as f:
+            return "".join(f.readlines()[-lines:])
+    except OSError as e:
+        return f"({e})\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--octave", required=True)
+    parser.add_argument("--mex", required=True)
+    args = parser.parse_args()
+
+    if os.geteuid() != 0:
+        print("skipped: the cluster test runs as root only (it starts munged, slurmctld and "
+              "slurmd, which run the jobs as their submitter)")
+        return SKIP
+    # A TERM (a timeout's, say) ends the test through the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    run([os.path.join(args.source, "scripts", "install-deps"), "test-slurm"], None, 900)
+
+    work = tempfile.mkdtemp(prefix="ltisim-slurm-")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("SLURM_")}
+    env.update(SLURM_CONF=os.path.join(work, "slurm.conf"), LTISIM_MEX_DIR=args.mex,
+               PATH=os.path.dirname(os.path.abspath(args.octave)) + os.pathsep + env["PATH"])
+    daemons = Daemons()
+    jobs = []
+    problems = []
+    passed = False
+    try:
+        start_cluster(work, env, daemons)
+
+        out = os.path.join(work, "out")
+        started = time.monotonic()
+        array, merge = submit(args.source, out, env, jobs)
+        seen = wait_done(array, merge, env, daemons, 300)
+        array_seconds = time.monotonic() - started
+        if set(seen.values()) != {"COMPLETED"} or len(seen) != TASKS + 1:
+            logs = os.path.join(out, "logs")
+            raise Failure(f"the jobs ended {seen}; logs:\n" + "".join(
+                f"== {name}\n{tail(os.path.join(logs, name))}" for name in sorted(os.listdir(logs))))
+
+        serial = os.path.join(work, "serial")
+        os.mkdir(serial)
+        study = f'mcstudy ("trajectories", {TRAJECTORIES}, "seed", {SEED})'
+        calls = dict(env, MC_CODE=os.path.join(args.source, "examples", "slurm"), MC_OUT=out,
+                     MC_SERIAL=serial, MC_TASKS=str(TASKS))
+        started = time.monotonic()
+        octave(args.octave, f'addpath (getenv ("MC_CODE")); mcserial (getenv ("MC_SERIAL"), {study});',
+               calls, 300)
+        serial_seconds = time.monotonic() - started
+        compared = octave(args.octave, f'addpath (getenv ("MC_CODE")); {COMPARE}', calls, 300)
+        print(compared.stdout, end="")
+
+        png = os.path.join(out, "bands.png")
+        merge_log = tail(os.path.join(out, "logs", f"merge-{merge}.out"))
+        if os.path.exists(png):
+            with open(png, "rb") as f:
+                if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                    problems.append("bands.png is not a PNG file")
+        elif "mcmerge: no plot:" not in merge_log:
+            problems.append(f"no bands.png, and the merge's log does not say why:\n{merge_log}")
+
+        problems += check_failed_array(args.source, work, env, daemons, jobs)
+
+        started = time.monotonic()
+        empty = run(["sbatch", "--parsable", f"--array=1-{TASKS}", "--output=/dev/null",
+                     "--wrap=true"], env, 30).stdout.strip()
+        after = run(["sbatch", "--parsable", f"--dependency=afterok:{empty}", "--output=/dev/null",
+                     "--wrap=true"], env, 30).stdout.strip()
+        jobs += [empty, after]
+        wait_done(empty, after, env, daemons, 120)
+        empty_seconds = time.monotonic() - started
+
+        print(f"study: {TRAJECTORIES} trajectories in {TASKS} tasks on {cpus()} CPUs")
+        print(f"serial run (one octave-cli): {serial_seconds:.2f} s")
+        print(f"array of {TASKS} tasks and the merge, submission to merge done: "
+              f"{array_seconds:.2f} s")
+        print(f"scheduler's own share (an array of {TASKS} empty tasks and a dependent "
+              f"empty job): {empty_seconds:.2f} s")
+        passed = not problems
+    except Failure as e:
+        problems.append(str(e))
+    finally:
+        if jobs:
+            stop_jobs(jobs, env)
+        daemons.stop()
+        if not passed:
+            for name in sorted(os.listdir(work)):
+                if name.endswith((".out", ".log")):
+                    print(f"== {name} (tail)\n{tail(os.path.join(work, name))}", end="")
+            print(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    for p in problems:
+        print("FAILED:", p)
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
