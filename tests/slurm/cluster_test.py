@@ -178,6 +178,12 @@ def start_cluster(work, env, daemons):
         os.mkdir(os.path.join(work, folder))
     with open(env["SLURM_CONF"], "w") as f:
         f.write(slurm_conf(work, host, free_ports(2), cpus()))
+    # slurmd sets up a cgroup plugin even when no plug-in of this cluster
+    # uses cgroups, and the default one (autodetect) refuses to start where
+    # no cgroup file system is mounted (a chroot, most containers); the v1
+    # plug-in starts either way, and nothing here asks it for a cgroup.
+    with open(os.path.join(work, "cgroup.conf"), "w") as f:
+        f.write("CgroupPlugin=cgroup/v1\n")
     daemons.start("slurmctld", ["slurmctld", "-D", "-c", "-f", env["SLURM_CONF"]], env,
                   os.path.join(work, "slurmctld.out"))
     wait_for("slurmctld answering", lambda: run(["scontrol", "ping"], env, 30, check=False)
