@@ -50,9 +50,9 @@ struct Job {
 // ends, whatever the host's FreeLibrary. A library that Windows unloads runs
 // its static destructors under the loader's lock, which every thread needs
 // in order to end: joining the workers there would never return (a plug-in
-// unloaded by its host after an ensemble hung so). Pinned, a plug-in's pool
-// is destroyed only when the process ends, after Windows has ended every
-// other thread.
+// unloaded by its host after an ensemble hung so). A pinned library is
+// unloaded only when the process ends, after Windows has ended every other
+// thread: its pool is then left alone (Pools below), with nothing to join.
 bool pin_library()
 {
     const auto address = reinterpret_cast<LPCWSTR>(&pin_library);
@@ -74,8 +74,8 @@ constexpr bool pin_library() { return false; }
 // generation, takes items while there are any, and reports when it is done.
 class Pool {
 public:
-    // True for the pool of a pinned library, whose threads are gone when it
-    // is destroyed (the process is ending): nothing to join.
+    // True for the pool of a pinned library, which lives as long as the
+    // process and is never destroyed.
     const bool pinned = pin_library();
 
     ~Pool()
