@@ -20,3 +20,8 @@ find_program(LTISIM_WINE64 NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine
 if(LTISIM_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${LTISIM_WINE64})
 endif()
+# The environment of every test the emulator runs: wine keeps its prefix in
+# the build tree, is quiet, and stays headless (no display, and no offer to
+# install Mono or Gecko into a new prefix).
+set(LTISIM_EMULATOR_ENVIRONMENT
+    "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;DISPLAY=")
