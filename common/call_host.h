@@ -14,6 +14,11 @@ namespace ltisim {
 struct Interrupt {
     bool (*asked)(void *context) = nullptr;
     void *context = nullptr;
+    // Work left before the next question, shared by every pace made on this
+    // interrupt (common/pace.h): the items of an ensemble each make a pace
+    // of their own, and a thread's cheap items add up to a question this
+    // way. Null: each pace counts from a full period.
+    long long *budget = nullptr;
     // Throws ltisim::Error "ltisim:interrupted" when asked says stop. (A host
     // may also unwind the call its own way from inside asked.)
     void check() const;

@@ -8,8 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
+#include "common/guard.h"
 #include "ltisim/error.h"
 
 namespace ltisim {
@@ -18,6 +23,35 @@ void Interrupt::check() const
 {
     if (asked != nullptr && asked(context))
         throw Error("ltisim:interrupted", "Interrupted by the user.");
+}
+
+void rethrow_as_error(const char *module)
+{
+    const std::string name(module);
+    try {
+        throw;
+    } catch (const Error &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        throw Error(name + ":memory",
+                    "the C++ library could not get the memory the call needs (std::bad_alloc); "
+                    "free memory, raise the process's limit (ulimit -v) or simulate fewer pages "
+                    "or samples in one call");
+    } catch (const std::system_error &e) {
+        throw Error(name + ":threads",
+                    std::string("the system refused a thread or lock the call needs (") +
+                        e.what() +
+                        "); a limit on the process (ulimit -u, ulimit -v) may be the cause, and "
+                        "LTISIM_THREADS=1 runs ensembles on the calling thread alone");
+    } catch (const std::logic_error &e) {
+        throw Error(name + ":internal",
+                    std::string("internal error (") + e.what() +
+                        "); please report it with the call that caused it");
+    } catch (const std::bad_function_call &e) {
+        throw Error(name + ":internal",
+                    std::string("internal error (") + e.what() +
+                        "); please report it with the call that caused it");
+    }
 }
 
 namespace checks {
@@ -108,6 +142,20 @@ void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what
              Message("the host could not provide %llu bytes for %s",
                      static_cast<unsigned long long>(bytes), what));
     return block;
+}
+
+void *take_threads(CallHost &host, const Context &c, std::size_t per_thread, int &threads,
+                   const char *what)
+{
+    const int asked = threads;
+    for (; threads >= 1; threads /= 2)
+        if (void *block = host.take(per_thread * static_cast<std::size_t>(threads)))
+            return block;
+    threads = 1;
+    fail(c, "memory",
+         Message("the host could not provide %llu bytes for %s of one thread%s",
+                 static_cast<unsigned long long>(per_thread), what,
+                 asked > 1 ? " (nor for more threads, each of which needs as much)" : ""));
 }
 
 double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,

@@ -86,6 +86,12 @@ void counts_fit(const Context &c, const Argument &a, int position, const char *n
 // Working memory and outputs from the call's host; when the host has none,
 // the error "<module>:memory" naming what they were for and their size.
 void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what);
+// Working memory of `per_thread` bytes for each of `threads` threads, in one
+// block; when the host cannot give it, for half as many, and so on down to
+// one thread: `threads` becomes the count the block holds. Not even one
+// thread's: "<module>:memory", naming one thread's bytes.
+void *take_threads(CallHost &host, const Context &c, std::size_t per_thread, int &threads,
+                   const char *what);
 double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
                const char *what);
 // An output of `pages` pages (one: a matrix).

@@ -4,11 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "common/fp_mode.h"
+#include "common/pace.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -35,13 +39,21 @@ struct Job {
     std::atomic<bool> stop{false};
     std::exception_ptr failure;  // the first item that threw on a worker
     std::mutex failure_lock;
-    // Runs items until none is left or the call stops.
+    // Runs items until none is left or the call stops. Each item's paces
+    // go on from the last one's (the interrupt's budget), and taking an
+    // item is charged too: a thread asks every period of work however
+    // cheap its items are, those with no work at all included.
     void take(int thread, const Interrupt &interrupt)
     {
         for (int item; !stop.load(std::memory_order_relaxed) &&
-                       (item = next.fetch_add(1, std::memory_order_relaxed)) < items;)
+                       (item = next.fetch_add(1, std::memory_order_relaxed)) < items;) {
             (*work)(item, thread, interrupt);
+            Pace<>(interrupt).charge(item_work);
+        }
     }
+    // What taking an item is charged, in the units of common/pace.h: about
+    // a microsecond, what the cheapest item costs besides its own loops.
+    static constexpr long long item_work = 1024;
 };
 
 #if defined(_WIN32)
@@ -93,14 +105,27 @@ public:
     std::mutex busy;
 
     // Runs job on `helpers` workers besides the calling thread; the caller
-    // holds busy. Starts the workers that are missing.
-    void start(Job &job)
+    // holds busy. Starts the workers that are missing; those the system
+    // does not start (a limit on threads or on address space) the job goes
+    // without: job.helpers becomes the count it runs on, perhaps 0 (then
+    // nothing is started, and the caller runs every item), and `refused`
+    // says why.
+    void start(Job &job, char *refused, std::size_t size)
     {
         std::lock_guard<std::mutex> hold(lock_);
-        while (static_cast<int>(threads_.size()) < job.helpers) {
-            const int index = static_cast<int>(threads_.size()) + 1;
-            threads_.emplace_back([this, index] { serve(index); });
+        try {
+            threads_.reserve(max_threads);
+            while (static_cast<int>(threads_.size()) < job.helpers) {
+                const int index = static_cast<int>(threads_.size()) + 1;
+                threads_.emplace_back([this, index] { serve(index); });
+            }
+        } catch (const std::exception &e) {
+            std::snprintf(refused, size, "%s", e.what());
+            if (static_cast<int>(threads_.size()) < job.helpers)
+                job.helpers = static_cast<int>(threads_.size());
         }
+        if (job.helpers <= 0)
+            return;
         job_ = &job;
         helpers_ = job.helpers;
         running_ = job.helpers;
@@ -134,12 +159,15 @@ private:
                     continue;
                 job = job_;
             }
+            long long budget = Pace<>::period;
             const Interrupt stop{
                 [](void *context) {
                     return static_cast<Job *>(context)->stop.load(std::memory_order_relaxed);
                 },
-                job};
+                job, &budget};
             try {
+                // The call's floating-point mode, whatever this thread had.
+                const PinnedFloatingPoint pinned;
                 job->take(index, stop);
             } catch (...) {
                 // Its own stop ends an item by an exception too; only the
@@ -226,44 +254,70 @@ int threads_for(int threads, int items, double work)
     return count >= 1 ? count : 1;
 }
 
-Team::Team(int threads, const Interrupt &caller)
+Team::Team(int threads, CallHost &host, const char *module)
     : threads_(threads >= 1 ? (threads > max_threads ? max_threads : threads) : default_threads()),
-      caller_(caller)
+      host_(host), module_(module)
 {}
 
 void Team::run(int items, const Work &work)
 {
+    // The calling thread's items share one budget of work between questions.
+    long long budget = Pace<>::period;
+    Interrupt caller = host_.interrupt;
+    caller.budget = &budget;
     Job job;
     job.work = &work;
     job.items = items;
     job.helpers = (items < threads_ ? items : threads_) - 1;
     if (job.helpers <= 0) {
-        job.take(0, caller_);
+        job.take(0, caller);
         return;
     }
     Pool &workers = pool();
     std::unique_lock<std::mutex> mine(workers.busy, std::try_to_lock);
     if (!mine.owns_lock()) {
-        job.take(0, caller_);
+        job.take(0, caller);
         return;
     }
-    workers.start(job);
-    try {
-        job.take(0, caller_);
-        // The caller's share is done: it asks the host while it waits, and
-        // once at least, so that a call whose items all went to the workers
-        // is asked too.
-        do
-            caller_.check();
-        while (!workers.done(std::chrono::milliseconds(2)));
-    } catch (...) {
-        job.stop = true;
-        while (!workers.done(std::chrono::milliseconds(50))) {
+    const int wanted = job.helpers;
+    char refused[160] = "";
+    workers.start(job, refused, sizeof refused);
+    if (job.helpers <= 0) {
+        mine.unlock();
+        job.take(0, caller);
+    } else {
+        try {
+            job.take(0, caller);
+            // The caller's share is done: it asks the host while it waits,
+            // and once at least, so that a call whose items all went to the
+            // workers is asked too.
+            do
+                caller.check();
+            while (!workers.done(std::chrono::milliseconds(2)));
+        } catch (...) {
+            job.stop = true;
+            while (!workers.done(std::chrono::milliseconds(50))) {
+            }
+            throw;
         }
-        throw;
+        if (job.failure)
+            std::rethrow_exception(job.failure);
     }
-    if (job.failure)
-        std::rethrow_exception(job.failure);
+    // Workers that did not start: the results are the same, the call only
+    // slower; said once per process.
+    static std::atomic<bool> said{false};
+    if (job.helpers < wanted && !said.exchange(true)) {
+        char message[512];
+        std::snprintf(message, sizeof message,
+                      "only %d of the %d threads this ensemble asked for could start (%s): it ran "
+                      "on those, with the same results; a limit on the process (ulimit -u or -v) "
+                      "keeps threads from starting, and LTISIM_THREADS asks for fewer (said once "
+                      "per session)",
+                      job.helpers + 1, wanted + 1, refused);
+        char identifier[64];
+        std::snprintf(identifier, sizeof identifier, "%s:threads", module_);
+        host_.warn(identifier, message);
+    }
 }
 
 }  // namespace ltisim

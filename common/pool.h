@@ -3,7 +3,7 @@
 // the calling thread and persistent worker threads, which are started once
 // per process, on the first call that wants them, and wait between calls.
 //
-//     ltisim::Team team(threads, host.interrupt);
+//     ltisim::Team team(threads, host, "odesim");
 //     team.run(items, [&](int item, int thread, const ltisim::Interrupt &stop) { ... });
 //
 // Each item runs once, on one thread; `thread` (0 .. threads-1) picks that
@@ -42,13 +42,17 @@ int threads_for(int threads, int items, double work);
 class Team {
 public:
     using Work = std::function<void(int item, int thread, const Interrupt &stop)>;
-    // threads < 1: default_threads().
-    Team(int threads, const Interrupt &caller);
+    // threads < 1: default_threads(). The host's interrupt is the calling
+    // thread's; when the workers cannot all start, the call runs on those
+    // that did (the calling thread at least) and the host is warned once per
+    // process, "<module>:threads".
+    Team(int threads, CallHost &host, const char *module);
     void run(int items, const Work &work);
 
 private:
     int threads_;
-    const Interrupt &caller_;
+    CallHost &host_;
+    const char *module_;
 };
 
 }  // namespace ltisim

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "common/checks.h"
+#include "common/guard.h"
 #include "common/pace.h"
 #include "common/pool.h"
 #include "lagsim/kernels.h"
@@ -396,18 +397,19 @@ void run_pages(const Context &c, CallHost &host, const Propagation &sim, const G
     // shares them.
     const double page_work = (2.0 * n * n + 32) * sim.steps().intervals +
                              (shared_plant ? 0.0 : 2.0 * n * n * n * sim.steps().kmax);
-    int threads = ltisim::threads_for(host.threads, items, page_work * (W > 0 ? W : 1));
+    // Pages without states cost less than handing them out to workers.
+    int threads =
+        n == 0 ? 1 : ltisim::threads_for(host.threads, items, page_work * (W > 0 ? W : 1));
     // As many threads as their blocks fit the call's bound, one at least
-    // (which memory_after_plan has admitted).
+    // (which memory_after_plan has admitted), and the host's memory.
     while (threads > 1 && (per_thread > max_work_bytes / static_cast<std::size_t>(threads) ||
                            !fits(sim.plan_bytes(), per_thread * static_cast<std::size_t>(threads))))
         --threads;
-    auto *block = static_cast<unsigned char *>(
-        ltisim::checks::take(host, c, per_thread * static_cast<std::size_t>(threads),
-                             "the tables and working vectors"));
+    auto *block = static_cast<unsigned char *>(ltisim::checks::take_threads(
+        host, c, per_thread, threads, "the tables and working vectors"));
     bool built[ltisim::max_threads] = {};  // each thread's own
     const auto page_of = [&](int i) { return group.pages != nullptr ? group.pages[i] : i; };
-    ltisim::Team(threads, host.interrupt)
+    ltisim::Team(threads, host, c.module)
         .run(items, [&](int item, int thread, const ltisim::Interrupt &stop) {
             unsigned char *mine = block + per_thread * static_cast<std::size_t>(thread);
             if (W > 0) {
@@ -612,10 +614,10 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     }
     const std::size_t per_thread =
         (RecurrenceRun(recurrence_of(0), host.interrupt).bytes() + 63) / 64 * 64;
-    const int threads = ltisim::threads_for(host.threads, pages.K, (2.0 * n * n + 32) * N);
-    auto *block = static_cast<unsigned char *>(ltisim::checks::take(
-        host, c, per_thread * static_cast<std::size_t>(threads), "the working vectors"));
-    ltisim::Team(threads, host.interrupt)
+    int threads = n == 0 ? 1 : ltisim::threads_for(host.threads, pages.K, (2.0 * n * n + 32) * N);
+    auto *block = static_cast<unsigned char *>(
+        ltisim::checks::take_threads(host, c, per_thread, threads, "the working vectors"));
+    ltisim::Team(threads, host, c.module)
         .run(pages.K, [&](int k, int thread, const ltisim::Interrupt &stop) {
             RecurrenceRun run(recurrence_of(k), stop);
             run.run(block + per_thread * static_cast<std::size_t>(thread), pu.at(k), N, px0.at(k),
@@ -624,9 +626,7 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     host.give_back(block);
 }
 
-}  // namespace
-
-void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
+void checked(int nlhs, int nrhs, const Argument *args, CallHost &host)
 {
     const Context nine{"lagsim"};
     if (nlhs > 2)
@@ -661,6 +661,13 @@ void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
             "(A, B, Ad, Bd, h, u, t, tau, x0)",
             nrhs);
     recurrence(six, args, host);
+}
+
+}  // namespace
+
+void call(int nlhs, int nrhs, const Argument *args, CallHost &host)
+{
+    ltisim::guarded("lagsim", [&] { checked(nlhs, nrhs, args, host); });
 }
 
 }  // namespace ltisim::lag

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/checks.h"
+#include "common/guard.h"
 #include "ltisim/lagsim_routines.h"
 
 namespace ltisim::lag {
@@ -31,9 +32,7 @@ void finite(const ltisim::checks::Context &c, const ltisim::Argument &a, int pos
         }
 }
 
-}  // namespace
-
-void zohpair_call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
+void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
 {
     const ltisim::checks::Context c{"zohpair"};
     if (nrhs != 3)
@@ -83,6 +82,13 @@ void zohpair_call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::Call
     auto *scratch = static_cast<double *>(
         ltisim::checks::take(host, c, (work + spare) * sizeof(double), "the scratch"));
     zohpair_1(Ad, Bd != nullptr ? Bd : scratch + work, A.data, B.data, n, m, step, scratch);
+}
+
+}  // namespace
+
+void zohpair_call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
+{
+    ltisim::guarded("zohpair", [&] { checked(nlhs, nrhs, args, host); });
 }
 
 }  // namespace ltisim::lag

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/checks.h"
+#include "common/guard.h"
 #include "odesim/plan.h"
 
 namespace ltisim::ode {
@@ -63,7 +64,9 @@ int method_of(double value)
 
 }  // namespace
 
-void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
+namespace {
+
+void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
 {
     if (nlhs > 2)
         raise("odesim:tooManyOutputs", "Too many output arguments.");
@@ -129,9 +132,18 @@ void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &ho
     Ensemble ensemble(system, samples, method,
                       Paging{args[argA].paged, args[argB].paged, args[argC].paged,
                              args[argD].paged, args[argU].paged, args[argX0].paged},
-                      pages.K, host.threads, host.interrupt);
-    ensemble.run(ltisim::checks::take(host, checks, ensemble.bytes(), "the working vectors"),
-                 args[argX0].data, y, x);
+                      pages.K, host);
+    int threads = ensemble.threads();
+    void *block = ltisim::checks::take_threads(host, checks, ensemble.thread_bytes(), threads,
+                                               "the working vectors");
+    ensemble.run(block, threads, args[argX0].data, y, x);
+}
+
+}  // namespace
+
+void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
+{
+    ltisim::guarded("odesim", [&] { checked(nlhs, nrhs, args, host); });
 }
 
 }  // namespace ltisim::ode

@@ -56,14 +56,16 @@ void Sweep::run(void *block, const double *x0, double *y, double *x)
 namespace ltisim::ode {
 
 Ensemble::Ensemble(const System &s, const Samples &in, int method, const Paging &paged, int K,
-                   int threads, const ltisim::Interrupt &stop)
+                   ltisim::CallHost &host)
     : s_(s), in_(in), method_(method), paged_(paged), K_(K), k_(kernels()),
-      lanes_(k_.lane_width(s.n)), stop_(stop)
+      lanes_(k_.lane_width(s.n)), host_(host), stop_(host.interrupt)
 {
     items_ = lanes_ > 0 ? (K_ + lanes_ - 1) / lanes_ : K_;
     const double per_sample = 4.0 * s.n * s.n + 3.0 * s.n * s.m + 2.0 * s.p * (s.n + s.m) + 32;
-    threads_ = ltisim::threads_for(threads, items_,
-                                   per_sample * in.L * (lanes_ > 0 ? lanes_ : 1));
+    // Pages without states cost less than handing them out to workers.
+    threads_ = s.n == 0 ? 1
+                        : ltisim::threads_for(host.threads, items_,
+                                              per_sample * in.L * (lanes_ > 0 ? lanes_ : 1));
     const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
     if (lanes_ == 0) {
         thread_bytes_ = round(Sweep(s_, in_, method_, stop_).bytes());
@@ -77,8 +79,6 @@ Ensemble::Ensemble(const System &s, const Samples &in, int method, const Paging 
         thread_bytes_ = pointers_at_ + round(3 * lanes_ * sizeof(double *));
     }
 }
-
-std::size_t Ensemble::bytes() const { return thread_bytes_ * static_cast<std::size_t>(threads_); }
 
 System Ensemble::page_system(int k) const
 {
@@ -138,10 +138,10 @@ void Ensemble::run_group(int first, unsigned char *work, const ltisim::Interrupt
     k_.sweep_lanes(s_, in_, g, method_, stop);
 }
 
-void Ensemble::run(void *block, const double *x0, double *y, double *x)
+void Ensemble::run(void *block, int threads, const double *x0, double *y, double *x)
 {
     const std::ptrdiff_t n = s_.n, m = s_.m, p = s_.p, L = in_.L;
-    ltisim::Team team(threads_, stop_);
+    ltisim::Team team(threads < threads_ ? threads : threads_, host_, "odesim");
     team.run(items_, [&](int item, int thread, const ltisim::Interrupt &stop) {
         unsigned char *work = static_cast<unsigned char *>(block) + thread_bytes_ * thread;
         if (lanes_ > 0) {

@@ -10,9 +10,10 @@
 // An ensemble runs K such sweeps, page k of each output from page k of every
 // paged operand (and the shared ones), on the threads of common/pool.h:
 //
-//     Ensemble e(system, samples, method, paging, K, threads, stop);
-//     block = memory of e.bytes();
-//     e.run(block, x0, y, x);
+//     Ensemble e(system, samples, method, paging, K, host);
+//     threads = e.threads();
+//     block = memory of e.thread_bytes() for each of threads (or fewer);
+//     e.run(block, threads, x0, y, x);
 //
 // Page k of y and x is to the bit the sweep of page k alone.
 //
@@ -52,12 +53,16 @@ struct Paging {
 
 class Ensemble {
 public:
+    // The threads and the interrupt are the host's (common/pool.h).
     Ensemble(const System &s, const Samples &in, int method, const Paging &paged, int K,
-             int threads, const ltisim::Interrupt &stop);
-    std::size_t bytes() const;
-    // x0 n values per page (or shared), y L x p per page, x L x n per page
-    // or null.
-    void run(void *block, const double *x0, double *y, double *x);
+             ltisim::CallHost &host);
+    // The threads worth running (one without states), and each one's bytes.
+    int threads() const { return threads_; }
+    std::size_t thread_bytes() const { return thread_bytes_; }
+    // On `threads` threads (at most threads()), each with thread_bytes() of
+    // block: x0 n values per page (or shared), y L x p per page, x L x n
+    // per page or null.
+    void run(void *block, int threads, const double *x0, double *y, double *x);
 
 private:
     System page_system(int k) const;
@@ -72,6 +77,7 @@ private:
     int lanes_;  // trajectories per lane group; 0: page by page
     int items_;
     int threads_;
+    ltisim::CallHost &host_;
     const ltisim::Interrupt &stop_;
     std::size_t thread_bytes_;
     std::size_t pointers_at_ = 0;  // in a thread's block, the lanes' pointers

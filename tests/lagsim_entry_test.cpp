@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pace.h"
 #include "host/standalone.h"
 #include "lagsim/entry.h"
 #include "ltisim/lagsim_routines.h"
@@ -721,18 +722,19 @@ bool stop_at(void *context)
 }
 
 // The checks and the plan of a long grid ask too, before any memory is
-// taken and before the tables: 1.2 million samples are more than one period
-// of the pacing (2^22 units) in the check of t (four units a sample) and in
-// the plan (eight an interval).
+// taken and before the tables: 1.2 million samples are several periods of
+// the pacing in the check of t (four units a sample, a question each
+// period) and in the plan (eight an interval).
 TEST(Entry, ChecksAndPlanAskWhetherInterrupted)
 {
     const int N = 1200000;
+    const auto in_checks = static_cast<int>(4LL * N / ltisim::Pace<>::period);
     Vec t(N), u(N, 1.0);
     for (int i = 0; i < N; ++i)
         t[i] = i / 64.0;
     Args args = lag(t, u, 0.3);
     args[4] = ltisim::standalone::scalar(1.0 / 1024);
-    for (const auto &[stop, blocks] : {std::pair{1, 0u}, std::pair{2, 1u}}) {
+    for (const auto &[stop, blocks] : {std::pair{1, 0u}, std::pair{in_checks + 1, 1u}}) {
         StopAt s{0, stop};
         const ltisim::standalone::InterruptHook before =
             ltisim::standalone::set_interrupt_check({stop_at, &s});
