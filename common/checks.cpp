@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "common/guard.h"
+#include "common/pool.h"
 #include "ltisim/error.h"
 
 namespace ltisim {
@@ -144,18 +145,28 @@ void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what
     return block;
 }
 
-void *take_threads(CallHost &host, const Context &c, std::size_t per_thread, int &threads,
-                   const char *what)
+ThreadBlocks take_threads(CallHost &host, const Context &c, std::size_t per_thread, int threads,
+                          const char *what)
 {
-    const int asked = threads;
-    for (; threads >= 1; threads /= 2)
-        if (void *block = host.take(per_thread * static_cast<std::size_t>(threads)))
-            return block;
-    threads = 1;
-    fail(c, "memory",
-         Message("the host could not provide %llu bytes for %s of one thread%s",
-                 static_cast<unsigned long long>(per_thread), what,
-                 asked > 1 ? " (nor for more threads, each of which needs as much)" : ""));
+    static_assert(sizeof ThreadBlocks{}.at / sizeof(void *) == max_threads);
+    ThreadBlocks blocks;
+    while (blocks.count < threads && blocks.count < max_threads) {
+        void *block = host.take(per_thread);
+        if (block == nullptr)
+            break;
+        blocks.at[blocks.count++] = static_cast<unsigned char *>(block);
+    }
+    if (blocks.count == 0)
+        fail(c, "memory",
+             Message("the host could not provide %llu bytes for %s of one thread",
+                     static_cast<unsigned long long>(per_thread), what));
+    return blocks;
+}
+
+void give_back(CallHost &host, const ThreadBlocks &blocks)
+{
+    for (int i = 0; i < blocks.count; ++i)
+        host.give_back(blocks.at[i]);
 }
 
 double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,

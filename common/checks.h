@@ -86,12 +86,20 @@ void counts_fit(const Context &c, const Argument &a, int position, const char *n
 // Working memory and outputs from the call's host; when the host has none,
 // the error "<module>:memory" naming what they were for and their size.
 void *take(CallHost &host, const Context &c, std::size_t bytes, const char *what);
-// Working memory of `per_thread` bytes for each of `threads` threads, in one
-// block; when the host cannot give it, for half as many, and so on down to
-// one thread: `threads` becomes the count the block holds. Not even one
-// thread's: "<module>:memory", naming one thread's bytes.
-void *take_threads(CallHost &host, const Context &c, std::size_t per_thread, int &threads,
-                   const char *what);
+// Working memory for the threads of an ensemble: a block of `per_thread`
+// bytes for each of up to `threads` threads (at most max_threads), taken one
+// by one while the host gives them; the ensemble then runs on `count`
+// threads. Not even one thread's: "<module>:memory", naming its bytes.
+// (Blocks taken one by one, the failure last: a C library may set address
+// space aside after a refused request, which a smaller one asked next
+// would then lack.)
+struct ThreadBlocks {
+    int count = 0;
+    unsigned char *at[256];
+};
+ThreadBlocks take_threads(CallHost &host, const Context &c, std::size_t per_thread, int threads,
+                          const char *what);
+void give_back(CallHost &host, const ThreadBlocks &blocks);
 double *output(CallHost &host, const Context &c, int slot, std::size_t rows, std::size_t cols,
                const char *what);
 // An output of `pages` pages (one: a matrix).

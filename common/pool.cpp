@@ -7,12 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "common/fp_mode.h"
 #include "common/pace.h"
+
+#if !defined(_MSC_VER)
+#include <pthread.h>
+#endif
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -56,6 +63,70 @@ struct Job {
     static constexpr long long item_work = 1024;
 };
 
+// A worker's thread. Its stack is small and of a fixed size: the workers
+// run only the kernels' loops, and the platform's default (8 MB on Linux,
+// the limit of the main thread's stack) would hold 120 MB of address space
+// for the fifteen idle workers of a 16-core machine, which a session capped
+// with ulimit -v then lacks for its arrays. What the thread runs is owned
+// here, not by the thread: a thread that frees nothing and allocates
+// nothing gets no heap of its own from the C library (glibc sets 64 MB of
+// address space aside for each thread that does). Throws std::system_error
+// when the system does not start it.
+class Worker {
+public:
+    static constexpr std::size_t stack_bytes = std::size_t{1} << 20;
+
+    template <typename Run>
+    explicit Worker(Run run) : body_(std::make_unique<Of<Run>>(std::move(run)))
+    {
+#if defined(_MSC_VER)
+        thread_ = std::thread([body = body_.get()] { body->run(); });
+#else
+        pthread_attr_t attributes;
+        int failed = pthread_attr_init(&attributes);
+        if (failed == 0) {
+            failed = pthread_attr_setstacksize(&attributes, stack_bytes);
+            if (failed == 0)
+                failed = pthread_create(&thread_, &attributes, &enter, body_.get());
+            pthread_attr_destroy(&attributes);
+        }
+        if (failed != 0)
+            throw std::system_error(failed, std::generic_category(), "a worker thread");
+#endif
+    }
+    void join()
+    {
+#if defined(_MSC_VER)
+        thread_.join();
+#else
+        pthread_join(thread_, nullptr);
+#endif
+    }
+
+private:
+    struct Body {
+        virtual void run() = 0;
+        virtual ~Body() = default;
+    };
+    template <typename Run>
+    struct Of final : Body {
+        explicit Of(Run r) : what(std::move(r)) {}
+        void run() override { what(); }
+        Run what;
+    };
+    std::unique_ptr<Body> body_;
+#if defined(_MSC_VER)
+    std::thread thread_;
+#else
+    static void *enter(void *body)
+    {
+        static_cast<Body *>(body)->run();
+        return nullptr;
+    }
+    pthread_t thread_;
+#endif
+};
+
 #if defined(_WIN32)
 // Whether this code is in a library (a plug-in) rather than in the program
 // itself; if it is, pins the library: it then stays loaded until the process
@@ -97,7 +168,7 @@ public:
             quit_ = true;
         }
         wake_.notify_all();
-        for (std::thread &t : threads_)
+        for (Worker &t : threads_)
             t.join();
     }
 
@@ -187,7 +258,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable wake_, finished_;
-    std::vector<std::thread> threads_;
+    std::vector<Worker> threads_;
     Job *job_ = nullptr;
     int helpers_ = 0;
     long long generation_ = 0;

@@ -12,6 +12,7 @@
 
 #include "common/argument.h"
 #include "common/call_host.h"
+#include "common/pool.h"
 #include "ltisim/error.h"
 #include "ltisim/matrix.h"
 #include "ltisim/options.h"
@@ -45,8 +46,10 @@ private:
     Pages *batch_[slots] = {nullptr, nullptr};
     static bool resize(std::vector<double> &values, std::size_t size);
     // Blocks of the call: short calls of small systems take theirs from the
-    // local memory, in turn; longer ones from the heap.
-    static constexpr int max_blocks = 4;  // at a time; a block given back frees its place
+    // local memory, in turn; longer ones from the heap. At a time: one for
+    // each thread of an ensemble and a few more; a block given back frees
+    // its place.
+    static constexpr int max_blocks = max_threads + 4;
     std::unique_ptr<unsigned char[]> blocks_[max_blocks];
     std::size_t local_used_ = 0;
     alignas(64) unsigned char local_[8192];

@@ -405,13 +405,13 @@ void run_pages(const Context &c, CallHost &host, const Propagation &sim, const G
     while (threads > 1 && (per_thread > max_work_bytes / static_cast<std::size_t>(threads) ||
                            !fits(sim.plan_bytes(), per_thread * static_cast<std::size_t>(threads))))
         --threads;
-    auto *block = static_cast<unsigned char *>(ltisim::checks::take_threads(
-        host, c, per_thread, threads, "the tables and working vectors"));
+    const ltisim::checks::ThreadBlocks blocks =
+        ltisim::checks::take_threads(host, c, per_thread, threads, "the tables and working vectors");
     bool built[ltisim::max_threads] = {};  // each thread's own
     const auto page_of = [&](int i) { return group.pages != nullptr ? group.pages[i] : i; };
-    ltisim::Team(threads, host, c.module)
+    ltisim::Team(blocks.count, host, c.module)
         .run(items, [&](int item, int thread, const ltisim::Interrupt &stop) {
-            unsigned char *mine = block + per_thread * static_cast<std::size_t>(thread);
+            unsigned char *mine = blocks.at[thread];
             if (W > 0) {
                 // Lanes past the last page repeat it (their results, the
                 // same bits, land on its own).
@@ -434,7 +434,7 @@ void run_pages(const Context &c, CallHost &host, const Propagation &sim, const G
             const std::ptrdiff_t at = k;
             page.propagate(px0.at(k), X + at * n * N, U != nullptr ? U + at * N : nullptr);
         });
-    host.give_back(block);
+    ltisim::checks::give_back(host, blocks);
 }
 
 // [X, U] = lagsim(A, B, Ad, Bd, h, u, t, tau, x0), one page or K
@@ -615,15 +615,15 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
     const std::size_t per_thread =
         (RecurrenceRun(recurrence_of(0), host.interrupt).bytes() + 63) / 64 * 64;
     int threads = n == 0 ? 1 : ltisim::threads_for(host.threads, pages.K, (2.0 * n * n + 32) * N);
-    auto *block = static_cast<unsigned char *>(
-        ltisim::checks::take_threads(host, c, per_thread, threads, "the working vectors"));
-    ltisim::Team(threads, host, c.module)
+    const ltisim::checks::ThreadBlocks blocks =
+        ltisim::checks::take_threads(host, c, per_thread, threads, "the working vectors");
+    ltisim::Team(blocks.count, host, c.module)
         .run(pages.K, [&](int k, int thread, const ltisim::Interrupt &stop) {
             RecurrenceRun run(recurrence_of(k), stop);
-            run.run(block + per_thread * static_cast<std::size_t>(thread), pu.at(k), N, px0.at(k),
+            run.run(blocks.at[thread], pu.at(k), N, px0.at(k),
                     X + static_cast<std::ptrdiff_t>(k) * n * N);
         });
-    host.give_back(block);
+    ltisim::checks::give_back(host, blocks);
 }
 
 void checked(int nlhs, int nrhs, const Argument *args, CallHost &host)

@@ -133,10 +133,9 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
                       Paging{args[argA].paged, args[argB].paged, args[argC].paged,
                              args[argD].paged, args[argU].paged, args[argX0].paged},
                       pages.K, host);
-    int threads = ensemble.threads();
-    void *block = ltisim::checks::take_threads(host, checks, ensemble.thread_bytes(), threads,
-                                               "the working vectors");
-    ensemble.run(block, threads, args[argX0].data, y, x);
+    const ltisim::checks::ThreadBlocks blocks = ltisim::checks::take_threads(
+        host, checks, ensemble.thread_bytes(), ensemble.threads(), "the working vectors");
+    ensemble.run(blocks, args[argX0].data, y, x);
 }
 
 }  // namespace

@@ -138,12 +138,13 @@ void Ensemble::run_group(int first, unsigned char *work, const ltisim::Interrupt
     k_.sweep_lanes(s_, in_, g, method_, stop);
 }
 
-void Ensemble::run(void *block, int threads, const double *x0, double *y, double *x)
+void Ensemble::run(const ltisim::checks::ThreadBlocks &blocks, const double *x0, double *y,
+                   double *x)
 {
     const std::ptrdiff_t n = s_.n, m = s_.m, p = s_.p, L = in_.L;
-    ltisim::Team team(threads < threads_ ? threads : threads_, host_, "odesim");
+    ltisim::Team team(blocks.count < threads_ ? blocks.count : threads_, host_, "odesim");
     team.run(items_, [&](int item, int thread, const ltisim::Interrupt &stop) {
-        unsigned char *work = static_cast<unsigned char *>(block) + thread_bytes_ * thread;
+        unsigned char *work = blocks.at[thread];
         if (lanes_ > 0) {
             run_group(item * lanes_, work, stop, x0, y, x);
             return;

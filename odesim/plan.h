@@ -11,9 +11,8 @@
 // paged operand (and the shared ones), on the threads of common/pool.h:
 //
 //     Ensemble e(system, samples, method, paging, K, host);
-//     threads = e.threads();
-//     block = memory of e.thread_bytes() for each of threads (or fewer);
-//     e.run(block, threads, x0, y, x);
+//     blocks = e.threads() blocks (or fewer) of e.thread_bytes() each;
+//     e.run(blocks, x0, y, x);
 //
 // Page k of y and x is to the bit the sweep of page k alone.
 //
@@ -23,6 +22,7 @@
 #include <cstddef>
 
 #include "common/call_host.h"
+#include "common/checks.h"
 #include "odesim/kernels.h"
 #include "odesim/sweep.h"
 
@@ -59,10 +59,10 @@ public:
     // The threads worth running (one without states), and each one's bytes.
     int threads() const { return threads_; }
     std::size_t thread_bytes() const { return thread_bytes_; }
-    // On `threads` threads (at most threads()), each with thread_bytes() of
-    // block: x0 n values per page (or shared), y L x p per page, x L x n
-    // per page or null.
-    void run(void *block, int threads, const double *x0, double *y, double *x);
+    // On one thread for each block (at most threads()), of thread_bytes()
+    // each: x0 n values per page (or shared), y L x p per page, x L x n per
+    // page or null.
+    void run(const ltisim::checks::ThreadBlocks &blocks, const double *x0, double *y, double *x);
 
 private:
     System page_system(int k) const;
