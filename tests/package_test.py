@@ -18,8 +18,11 @@
    lagstep give known values, and a refusal of zohpair its message (written
    by the helpers in inst/private); `help` prints each plug-in's first help
    line; `test` passes every block of each function's file; `demo` runs
-   every demo without a failure; `lookfor delay` lists lagsim; `news
-   ltisim` has this version.
+   every demo without a failure; `help ltisim`, the package's overview,
+   has a line for each function, and calling ltisim says what it is;
+   `lookfor` gives each function's whole first help line as its summary
+   (not cut short) and `lookfor delay` lists lagsim; `news ltisim` has
+   this version.
    The plug-ins pkg built hold no fused multiply-add
    (cmake/no_fma_check.cmake).
 4. In a new octave-cli, `pkg uninstall` unloads the package and leaves the
