@@ -227,9 +227,11 @@ printf ("\n");
 
 function row = remainder_case (A, B, u, t, tau, h, ref)
   [Ad, Bd] = zohpair (A, B, h);
-  ## The rounding trap is shown here on purpose: lagsim's warning about it
-  ## (lagsim:stepRounding) is off for these calls.
+  ## The rounding trap and the leftover Euler steps are shown here on
+  ## purpose: lagsim's warnings about them (lagsim:stepRounding,
+  ## lagsim:remainder) are off for these calls.
   warning ("off", "lagsim:stepRounding", "local");
+  warning ("off", "lagsim:remainder", "local");
   X = lagsim (A, B, Ad, Bd, h, u, t, tau, zeros (rows (A), 1));
   e = max (abs (X(:) - ref(:)));
   ## Intervals of the grid lagsim runs on: the sample times merged with
@@ -245,6 +247,17 @@ function row = remainder_case (A, B, u, t, tau, h, ref)
   row = {h, min(steps), max(steps), max(r), e};
 endfunction
 
+## What a row is: exact where every remainder is negligible (at most 1e-6 h,
+## as lagsim and lagstep count it), otherwise a leftover Euler step, first
+## order, in some interval.
+function s = row_kind (h, r)
+  if (r <= 1e-6 * h)
+    s = "exact";
+  else
+    s = "leftover step";
+  endif
+endfunction
+
 function s = step_range (smin, smax)
   if (smin == smax)
     s = sprintf ("%d", smin);
@@ -254,11 +267,12 @@ function s = step_range (smin, smax)
 endfunction
 
 function print_remainder_table (hs, rows_)
-  printf ("| h | steps per interval | largest remainder | max \\|x - exact\\| |\n");
-  printf ("|---|---:|---:|---:|\n");
+  printf ("| h | steps per interval | largest remainder | max \\|x - exact\\| | kind |\n");
+  printf ("|---|---:|---:|---:|---|\n");
   for k = 1:rows (rows_)
-    [~, smin, smax, r, e] = rows_{k, :};
-    printf ("| %s | %s | %.3g | %.1e |\n", hs{k}, step_range (smin, smax), r, e);
+    [h, smin, smax, r, e] = rows_{k, :};
+    printf ("| %s | %s | %.3g | %.1e | %s |\n", hs{k}, step_range (smin, smax), r, e,
+            row_kind (h, r));
   endfor
   printf ("\n");
 endfunction
@@ -299,19 +313,23 @@ t = (0:N-1) * 0.125;
 u = sin (0.8 * t) + (t >= 1);
 h_delay = lagstep (A3, B3, t, 0.35);
 cases = {"0.03125", 0.03125, 0.75;  "0.03125", 0.03125, 0.40625
-         "0.03125", 0.03125, 0.35;  "0.025 (divides both)", 0.025, 0.35
+         "0.03125", 0.03125, 0.35;  "0.025 (divides both on paper)", 0.025, 0.35
          lagstep_label(h_delay), h_delay, 0.35};
 printf ("With a delay, t = k * 0.125:\n\n");
-printf ("| h | delay | steps per interval | largest remainder | max \\|x - exact\\| |\n");
-printf ("|---|---:|---:|---:|---:|\n");
+printf ("| h | delay | steps per interval | largest remainder | max \\|x - exact\\| | kind |\n");
+printf ("|---|---:|---:|---:|---:|---|\n");
 for k = 1:rows (cases)
   [label, h, tau] = cases{k, :};
   ref = exact_delayed (A3, B3, u, t, tau);
   row = remainder_case (A3, B3, u, t, tau, h, ref);
   [~, smin, smax, r, e] = row{:};
-  printf ("| %s | %g | %s | %.3g | %.1e |\n", label, tau, step_range (smin, smax), r, e);
+  printf ("| %s | %g | %s | %.3g | %.1e | %s |\n", label, tau, step_range (smin, smax), r, e,
+          row_kind (h, r));
 endfor
-printf ("\n");
+printf ("\nexact: every remainder at most 1e-6 h, so the result is the exact delayed zoh\n");
+printf ("response up to rounding; leftover step: some interval ends in an Euler step over\n");
+printf ("a larger remainder, first-order accurate there (lagsim:remainder, or\n");
+printf ("lagsim:stepRounding where the rounding of the times took a whole step away).\n\n");
 
 ## Error against h over a range of base steps, both grids, no delay.
 hs = logspace (log10 (0.002), log10 (0.1), 240);

@@ -24,13 +24,20 @@ x1 = lagsim (A1, B1, Ad1, Bd1, h, u, t, 0, 0);
 exact1 = (t >= 1 + tau1) .* (1 - exp (-(t - 1 - tau1) / T));
 
 ## Second-order plant, natural frequency 2 rad/s, damping 0.3, delay 0.8 s:
-## the shifted times fall between samples, and the merged grid's intervals
-## end in a short Euler step.
+## the shifted times fall 0.05 s before a sample each, and h = 1/32 does not
+## divide those merged intervals: each ends in an Euler step over a leftover
+## remainder, first-order accurate there (lagsim warns, lagsim:remainder; the
+## warning is off for this one call, which shows it on purpose). lagstep's h
+## divides every interval of the merged grid: the exact response.
 wn = 2;  zeta = 0.3;  tau2 = 0.8;
 A2 = [0, 1; -wn^2, -2 * zeta * wn];  B2 = [0; wn^2];
 [Ad2, Bd2] = zohpair (A2, B2, h);
 x2 = lagsim (A2, B2, Ad2, Bd2, h, u, t, 0, [0; 0]);
-x2d = lagsim (A2, B2, Ad2, Bd2, h, u, t, tau2, [0; 0]);
+state = warning ("off", "lagsim:remainder");
+x2r = lagsim (A2, B2, Ad2, Bd2, h, u, t, tau2, [0; 0]);
+warning (state);
+[h2, Ad2s, Bd2s] = lagstep (A2, B2, t, tau2);
+x2d = lagsim (A2, B2, Ad2s, Bd2s, h2, u, t, tau2, [0; 0]);
 exact2 = zeros (1, numel (t));
 for k = find (t > 1 + tau2)   # the response is 0 until then
   [~, response] = zohpair (A2, B2, t(k) - tau2 - 1);  # step response at t - tau - 1
@@ -44,11 +51,15 @@ for k = find (ismember (t, [0 1 2 2.5 3 4 5 6 8 10]))
   printf ("%7.1f   %14.10f   %14.10f   %14.10f   %14.10f\n", ...
           t(k), x1(k), x1d(k), x2(1, k), x2d(1, k));
 endfor
+printf ("(the second order's delayed column with lagstep's h = %.17g)\n", h2);
 printf ("\nlargest deviation of the delayed responses from the exact ones:\n");
-printf ("  first order  %.1e  (delay a whole number of samples: whole base steps only)\n", ...
-        max (abs (x1d - exact1)));
-printf ("  second order %.1e  (shifted times between samples: Euler remainder steps)\n", ...
-        max (abs (x2d(1, :) - exact2)));
+printf ("  first order   %.1e  exact: h = %g divides the samples and the delay\n", ...
+        max (abs (x1d - exact1)), h);
+printf ("  second order  %.1e  leftover steps: h = %g leaves an Euler step over a\n", ...
+        max (abs (x2r(1, :) - exact2)), h);
+printf ("                         remainder in each shifted interval (first order there)\n");
+printf ("  second order  %.1e  exact: lagstep's h = %.17g divides every interval\n", ...
+        max (abs (x2d(1, :) - exact2)), h2);
 k = find (t == 2.5);
 printf ("delayed input applied at t = %g, %g, %g s: %g %g %g\n\n", t(k-1:k+1), u1d(k-1:k+1));
 

@@ -78,7 +78,7 @@ for p = 1:2
   ylim ([-1.2, 1.4]);
   title (sprintf ("%s against t [s], sampled every %g s", names{p}, dt));
   if (p == 1)
-    legend ("continuous input (lsim on a fine grid)", "lsim", "odesim zoh", "odesim foh", ...
+    legend ("continuous input (lsim foh, 64 times finer)", "lsim foh", "odesim zoh", "odesim foh", ...
             "location", "north", "orientation", "horizontal");
   endif
 endfor

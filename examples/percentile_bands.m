@@ -31,6 +31,9 @@ function percentile_bands (t, P, levels, caption, target, id)
       fig = figure ();
     endif
     unwind_protect
+      ## Room below the axes for the tick labels and the x-axis label, which
+      ## the default layout clips at this size and font.
+      axes ("position", [0.09, 0.14, 0.87, 0.77]);
       band = @(lo, hi, colour) fill ([t, fliplr(t)], [lo, fliplr(hi)], colour,
                                       "edgecolor", "none");
       band (P(1, :), P(5, :), [0.80, 0.86, 0.96]);

@@ -1,65 +1,57 @@
 ## Copyright (C) 2026, the ltisim developers
 ## SPDX-License-Identifier: BSD-3-Clause
 
-## -*- texinfo -*-
-## @deftypefn  {} {[@var{h}, @var{Ad}, @var{Bd}] =} lagstep (@var{A}, @var{B}, @var{t}, @var{tau})
-## @deftypefnx {} {[@var{h}, @var{Ad}, @var{Bd}] =} lagstep (@var{A}, @var{B}, @var{t}, @var{tau}, @var{steps})
-## Base step for lagsim that divides every interval of its grid, with its exact pair.
-##
-## lagsim crosses each interval dt of its grid by @code{fix (dt/h)} whole
-## base steps, exact with the pair (@var{Ad}, @var{Bd}), and one explicit
-## Euler step over the remainder @code{dt - fix (dt/h)*h}. The grid is the
-## sample times @var{t}, or with a delay @var{tau} > 0 the sample times
-## merged with the shifted times @code{t(k) - tau} (a shifted time within
-## 1e-6 of a sample time is that sample time). With an @var{h} that divides
-## every interval the Euler steps vanish and lagsim's result is the exact
-## zero-order-hold response; but decimal times are not exact in binary, and
-## the natural step often does not divide them: with @code{t = 0:0.1:10}
-## some intervals are 0.09999999999999998, and @var{h} = 0.025 takes three
-## whole steps and an Euler step of nearly a whole @var{h} there.
-##
-## lagstep builds the grid as lagsim does, finds the whole number of steps
-## each interval should take (from the ratios of the intervals, as fractions
-## with denominators up to 1000), and returns the longest @var{h} that
-## splits every interval, in lagsim's own double arithmetic, into exactly
-## those steps and a remainder of at most 1e-6 @var{h}. Intervals no longer
-## than the rounding of the times (repeated times) take no whole step.
-## @var{Ad} and @var{Bd} are @code{zohpair (@var{A}, @var{B}, @var{h})}.
-##
-## With @var{steps}, each shortest sampling interval of @var{t} takes that
-## many base steps. It must be a multiple of the count the longest step
-## gives there. The whole steps are exact for any @var{h}, so more steps
-## change the result only by rounding, which grows with the number of
-## steps per interval (lagsim forms Ad^k by repeated products).
-##
-## @var{A} and @var{B} are as zohpair takes them; @var{t} holds at least 2
-## finite, non-decreasing sample times, and @var{tau} is a finite delay,
-## zero or positive, that some sample time reaches, with @code{t(1)} no later
-## than the first shifted time (as lagsim requires).
-##
-## Where no base step divides the grid (a delay of @code{0.1*sqrt (2)} on
-## @code{t = 0:0.1:10}, intervals in no ratio of small whole numbers, or
-## more than 2^24 steps in one interval, lagsim's limit), lagstep says so
-## and names two intervals that have no common step. Each error has an
-## identifier: lagstep:arguments, lagstep:class, lagstep:size,
-## lagstep:value (values of the arguments, @var{steps} that is no multiple
-## of the fewest), lagstep:noStep.
-##
-## Example: a first-order lag, samples 0.1 apart, delay 0.3. The step is
-## 0.09999999999999964, the shortest interval of the grid, and X is
-## @code{1 - exp (-(t - 0.3))} for t >= 0.3 to within 1.2e-15 (with
-## @var{h} = 0.1 the error is 0.012):
-##
-## @example
-## @group
-## t = 0:0.1:10;  u = ones (size (t));
-## [h, Ad, Bd] = lagstep (-1, 1, t, 0.3);
-## X = lagsim (-1, 1, Ad, Bd, h, u, t, 0.3, 0);
-## @end group
-## @end example
-##
-## @seealso{zohpair, lagsim}
-## @end deftypefn
+% LAGSTEP  Base step h dividing every interval of lagsim's grid, with its pair.
+%
+%   [h, Ad, Bd] = lagstep (A, B, t, tau)
+%   [h, Ad, Bd] = lagstep (A, B, t, tau, steps)
+%
+% lagsim crosses each interval dt of its grid by fix (dt/h) whole base
+% steps, exact with the pair (Ad, Bd), and one explicit Euler step over the
+% remainder dt - fix (dt/h)*h. The grid is the sample times t, or with a
+% delay tau > 0 the sample times merged with the shifted times t(k) - tau (a
+% shifted time within 1e-6 of a sample time is that sample time). With an h
+% that divides every interval the Euler steps vanish and lagsim's result is
+% the exact zero-order-hold response; but decimal times are not exact in
+% binary, and the natural step often does not divide them: with
+% t = 0:0.1:10 some intervals are 0.09999999999999998, and h = 0.025 takes
+% three whole steps and an Euler step of nearly a whole h there.
+%
+% lagstep builds the grid as lagsim does, finds the whole number of steps
+% each interval should take (from the ratios of the intervals, as fractions
+% with denominators up to 1000), and returns the longest h that splits
+% every interval, in lagsim's own double arithmetic, into exactly those
+% steps and a remainder of at most 1e-6 h. Intervals no longer than the
+% rounding of the times (repeated times) take no whole step. Ad and Bd are
+% zohpair (A, B, h).
+%
+%   A, B   as zohpair takes them
+%   t      at least 2 finite, non-decreasing sample times
+%   tau    a finite delay, zero or positive, that some sample time reaches,
+%          with t(1) no later than the first shifted time (as lagsim
+%          requires)
+%   steps  optional: each shortest sampling interval of t takes that many
+%          base steps; a multiple of the count the longest step gives there.
+%          The whole steps are exact for any h, so more steps change the
+%          result only by rounding, which grows with the number of steps
+%          per interval (lagsim forms Ad^k by repeated products).
+%
+% Where no base step divides the grid (a delay of 0.1*sqrt (2) on
+% t = 0:0.1:10, intervals in no ratio of small whole numbers, or more than
+% 2^24 steps in one interval, lagsim's limit), lagstep says so and names
+% two intervals that have no common step. Errors, each with an identifier:
+% lagstep:arguments, lagstep:class, lagstep:size, lagstep:value (values of
+% the arguments, steps that is no multiple of the fewest), lagstep:noStep.
+%
+% Example (a first-order lag, samples 0.1 apart, delay 0.3): the step is
+% 0.09999999999999964, the shortest interval of the grid, and X is
+% 1 - exp (-(t - 0.3)) for t >= 0.3 to within 1.2e-15 (with h = 0.1 the
+% error is 0.012):
+%   t = 0:0.1:10;  u = ones (size (t));
+%   [h, Ad, Bd] = lagstep (-1, 1, t, 0.3);
+%   X = lagsim (-1, 1, Ad, Bd, h, u, t, 0.3, 0);
+%
+% See also: zohpair, lagsim, ltisim
 
 function [h, Ad, Bd] = lagstep (A, B, t, tau, steps)
 

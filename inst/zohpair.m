@@ -1,73 +1,58 @@
 ## Copyright (C) 2026, the ltisim developers
 ## SPDX-License-Identifier: BSD-3-Clause
 
-## -*- texinfo -*-
-## @deftypefn {} {[@var{Ad}, @var{Bd}] =} zohpair (@var{A}, @var{B}, @var{h})
-## Exact zero-order-hold discrete pair of x' = A x + B u for one step h.
-##
-## Returns the matrices of the exact solution of
-## @code{x' = @var{A} x + @var{B} u} over one step of length @var{h} while
-## the input @code{u} is held constant:
-##
-## @example
-## x(t + h) = @var{Ad} x(t) + @var{Bd} u(t)
-## @var{Ad} = expm (@var{A} h)
-## @var{Bd} = integral of expm (@var{A} s) @var{B} for s from 0 to @var{h}
-## @end example
-##
-## Both are the top rows of one matrix exponential of the augmented
-## matrix, so that @var{A} need not be invertible (integrators are fine):
-##
-## @example
-## @group
-## E  = expm ([@var{A}, @var{B}; zeros(m, n+m)] * @var{h});
-## @var{Ad} = E(1:n, 1:n);
-## @var{Bd} = E(1:n, n+1:end);
-## @end group
-## @end example
-##
-## zohpair computes that exponential itself, in compiled code, by scaling
-## and squaring with a Pad@'e approximant in a fixed order of operations:
-## the degree and the number of squarings follow from the 1-norm of
-## @var{A} @var{h} by fixed rules, and every sum is taken in one fixed
-## order without fused multiply-adds. So the pair is the same to the last
-## bit on every machine, operating system and Octave version, and with it
-## every result of lagsim. Its relative error is a few units in the last
-## place (at most about a dozen) while the 1-norm of @var{A} @var{h} stays
-## below 5, and grows with the squarings beyond. With @var{A} = 0 the pair is exactly (I, @var{B}
-## @var{h}); @var{Ad} does not depend on @var{B}.
-##
-## @var{A} is a real n-by-n matrix (n may be 0), @var{B} a real matrix
-## with n rows and one column per input, and @var{h} a positive finite
-## scalar. A single input may also be given as a row of n values when
-## n > 1, as lagsim takes it (with n = 1 a row of m values is m inputs).
-## @var{Ad} is n-by-n and @var{Bd} has the shape of @var{B}.
-##
-## The pair is what @code{lagsim} takes for its base step: with @var{h}
-## dividing the sampling intervals (and the delay), lagsim's result is the
-## exact zero-order-hold response. @code{lagstep} finds such an @var{h} for
-## a grid and gives its pair.
-##
-## Each error has an identifier: zohpair:arguments, zohpair:class (not
-## real numbers), zohpair:size (a shape), zohpair:value (not finite, or
-## @var{h} not positive).
-##
-## Example: a first-order lag with time constant 2 and a base step of
-## 1/32, for lagsim:
-##
-## @example
-## @group
-## A = -0.5;  B = 0.5;  h = 0.03125;
-## [Ad, Bd] = zohpair (A, B, h)
-##   @result{} Ad = 0.984496437005408
-##   @result{} Bd = 0.015503562994592
-## t = 0:0.125:10;  u = ones (size (t));
-## x = lagsim (A, B, Ad, Bd, h, u, t, 1.5, 0);
-## @end group
-## @end example
-##
-## @seealso{lagstep, lagsim, odesim, expm, c2d}
-## @end deftypefn
+% ZOHPAIR  Exact zero-order-hold pair (Ad, Bd) of (A, B) for one step h.
+%
+%   [Ad, Bd] = zohpair (A, B, h)
+%
+% The matrices of the exact solution of x' = A x + B u over one step of
+% length h while the input u is held constant:
+%   x(t + h) = Ad x(t) + Bd u(t)
+%   Ad = expm (A h)
+%   Bd = the integral of expm (A s) B for s from 0 to h
+% Both are the top rows of one exponential of the augmented matrix, so A
+% need not be invertible (integrators are fine):
+%   E  = expm ([A, B; zeros(m, n+m)] * h);
+%   Ad = E(1:n, 1:n);  Bd = E(1:n, n+1:end);
+%
+%   A    real n x n matrix (n may be 0)
+%   B    real matrix with n rows, one column per input; a single input may
+%        also be a row of n values when n > 1, as lagsim takes it (with
+%        n = 1 a row of m values is m inputs)
+%   h    positive finite scalar
+%
+%   Ad   n x n
+%   Bd   the shape of B
+%
+% zohpair computes that exponential itself, in compiled code, by scaling
+% and squaring with a Pade approximant in a fixed order of operations: the
+% degree and the number of squarings follow from the 1-norm of A h by fixed
+% rules, and every sum is taken in one fixed order without fused
+% multiply-adds. So the pair is the same to the last bit on every machine,
+% operating system and Octave version, and with it every result of lagsim.
+% Its relative error is a few units in the last place (at most about a
+% dozen) while the 1-norm of A h stays below 5, and grows with the
+% squarings beyond. With A = 0 the pair is exactly (I, B h); Ad does not
+% depend on B.
+%
+% The pair is what lagsim takes for its base step: with h dividing the
+% sampling intervals (and the delay), lagsim's result is the exact
+% zero-order-hold response. lagstep finds such an h for a grid and gives
+% its pair.
+%
+% Errors, each with an identifier: zohpair:arguments, zohpair:class (not
+% real numbers), zohpair:size (a shape), zohpair:value (not finite, or h
+% not positive).
+%
+% Example (a first-order lag with time constant 2 and a base step of 1/32,
+% for lagsim):
+%   A = -0.5;  B = 0.5;  h = 0.03125;
+%   [Ad, Bd] = zohpair (A, B, h)
+%   % => Ad = 0.984496437005408,  Bd = 0.015503562994592
+%   t = 0:0.125:10;  u = ones (size (t));
+%   x = lagsim (A, B, Ad, Bd, h, u, t, 1.5, 0);
+%
+% See also: lagstep, lagsim, odesim, ltisim, expm, c2d
 
 function [Ad, Bd] = zohpair (A, B, h)
 

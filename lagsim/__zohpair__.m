@@ -1,18 +1,16 @@
 ## Copyright (C) 2026, the ltisim developers
 ## SPDX-License-Identifier: BSD-3-Clause
 
-## -*- texinfo -*-
-## @deftypefn {} {[@var{Ad}, @var{Bd}] =} __zohpair__ (@var{A}, @var{B}, @var{h})
-## Internal: the arithmetic of zohpair, which checks the arguments first.
-##
-## @var{A} (n-by-n), @var{B} (n-by-m) and the scalar @var{h} are real full
-## double arrays; @var{Ad} and @var{Bd} are the exact zero-order-hold pair
-## by Pad@'e scaling and squaring in a fixed order of operations. Values
-## are not checked (finite, @var{h} > 0): call zohpair instead.
-## A call with other classes or shapes is refused.
-##
-## @seealso{zohpair}
-## @end deftypefn
+% __ZOHPAIR__  Internal: the arithmetic of zohpair, after zohpair's checks.
+%
+%   [Ad, Bd] = __zohpair__ (A, B, h)
+%
+% A (n x n), B (n x m) and the scalar h are real full double arrays; Ad
+% and Bd are the exact zero-order-hold pair by Pade scaling and squaring in
+% a fixed order of operations. Values are not checked (finite, h > 0):
+% call zohpair instead. A call with other classes or shapes is refused.
+%
+% See also: zohpair
 
 ## The pair of zohpair, whose checks come first.
 %!test

@@ -1,7 +1,7 @@
 ## Copyright (C) 2026, the ltisim developers
 ## SPDX-License-Identifier: BSD-3-Clause
 
-% LAGSIM  Simulate a linear plant whose input acts after a time delay (zero-order hold).
+% LAGSIM  Simulate a linear plant whose input acts after a time delay (zoh).
 %
 %   [X, U] = lagsim (A, B, Ad, Bd, h, u, t, tau, x0)
 %   X = lagsim (A1, B1, A2, B2, u, x0)
@@ -140,7 +140,7 @@
 %   [X, U] = lagsim (a, b, Ad, Bd, h, ones (1, 5), 0:4, 1.5, 0)
 %   % X = [0 0 0.3935 0.7769 0.9179], U = [0 0 1 1 1]'
 %
-% See also: lagstep, zohpair, odesim, lsim, c2d
+% See also: lagstep, zohpair, odesim, ltisim, lsim, c2d
 
 %!function kinds = nondouble_kinds ()
 %!  ## Every kind of argument but a real, dense double array: column 1 turns a

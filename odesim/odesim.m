@@ -1,7 +1,7 @@
 ## Copyright (C) 2026, the ltisim developers
 ## SPDX-License-Identifier: BSD-3-Clause
 
-% ODESIM  Simulate a linear state-space system by one Runge-Kutta step per sample, zero-order or first-order hold.
+% ODESIM  Simulate a state-space system by one RK4 step per sample, zoh or foh.
 %
 %   y = odesim (A, B, C, D, u, t, x0)
 %   y = odesim (A, B, C, D, u, t, x0, method)
@@ -94,7 +94,7 @@
 %   y_foh = odesim (0, 1, 1, 0, u, t, 0, 1)     % [0 0.125 0.5 1.125 2]'
 %   [y, x] = odesim (-1, 1, 2, 0, u, t, 1);     % y == 2 * x
 %
-% See also: lagsim, zohpair, lsim, c2d
+% See also: lagsim, zohpair, ltisim, lsim, c2d
 
 %!function kinds = nondouble_kinds ()
 %!  ## Every kind of argument but a real, dense double array: column 1 turns a

@@ -18,8 +18,11 @@
    lagstep give known values, and a refusal of zohpair its message (written
    by the helpers in inst/private); `help` prints each plug-in's first help
    line; `test` passes every block of each function's file; `demo` runs
-   every demo without a failure; `lookfor delay` lists lagsim; `news
-   ltisim` has this version.
+   every demo without a failure; `help ltisim`, the package's overview,
+   has a line for each function, and calling ltisim says what it is;
+   `lookfor` gives each function's whole first help line as its summary
+   (not cut short) and `lookfor delay` lists lagsim; `news ltisim` has
+   this version.
    The plug-ins pkg built hold no fused multiply-add
    (cmake/no_fma_check.cmake).
 4. In a new octave-cli, `pkg uninstall` unloads the package and leaves the
@@ -119,7 +122,7 @@ def check_tarball(tarball, tree, version):
         read = lambda name: archive.extractfile(members[name]).read()
         needed = ["DESCRIPTION", "INDEX", "NEWS", "COPYING", "post_install.m", "src/Makefile",
                   "src/sources.mk", "src/host/exports.map", "inst/lagsim.m", "inst/odesim.m",
-                  "inst/__zohpair__.m", "inst/zohpair.m", "inst/lagstep.m"]
+                  "inst/__zohpair__.m", "inst/zohpair.m", "inst/lagstep.m", "inst/ltisim.m"]
         needed += [f"inst/private/{p.name}" for p in sorted((tree / "inst" / "private").glob("*.m"))]
         missing = [name for name in needed if "ltisim/" + name not in members]
         if missing:
@@ -135,7 +138,8 @@ def check_tarball(tarball, tree, version):
         copies = {"inst/lagsim.m": "lagsim/lagsim.m", "inst/odesim.m": "odesim/odesim.m",
                   "inst/__zohpair__.m": "lagsim/__zohpair__.m", "COPYING": "COPYING"}
         copies.update({name: name for name in needed
-                       if name.startswith(("inst/zohpair", "inst/lagstep", "inst/private/"))})
+                       if name.startswith(("inst/zohpair", "inst/lagstep", "inst/ltisim",
+                                           "inst/private/"))})
         for packaged, original in copies.items():
             if read("ltisim/" + packaged) != (tree / original).read_bytes():
                 raise Failure(f"{tarball}: {packaged} differs from the tree's {original}")
@@ -243,7 +247,7 @@ for name = {"lagsim", "odesim", "__zohpair__"}
   check (strcmp (help_file, fullfile (folder, [name ".m"])),
          "the help file of %s is %s, not beside %s", name, help_file, plugin);
 endfor
-for name = {"zohpair", "lagstep"}
+for name = {"zohpair", "lagstep", "ltisim"}
   check (exist (name{1}) == 2 && strncmp (which (name{1}), prefix, numel (prefix)),
          "%s is %s", name{1}, which (name{1}));
 endfor
@@ -252,8 +256,34 @@ endfor
         f"check (! isempty (strfind (text, {octave_string(line)})),\n"
         f"       'help {name} lacks its first line:\\n%s', text);\n"
         for name, line in [("lagsim", first_help_line(tree / "lagsim" / "lagsim.m")),
-                           ("odesim", first_help_line(tree / "odesim" / "odesim.m"))]) + r"""
-for name = {"lagsim", "odesim", "__zohpair__", "zohpair", "lagstep"}
+                           ("odesim", first_help_line(tree / "odesim" / "odesim.m")),
+                           ("ltisim", first_help_line(tree / "inst" / "ltisim.m"))]) + r"""
+## The overview names every function of the package, and calling it says
+## what it is.
+text = evalc ("help ltisim");
+for name = {"lagsim", "odesim", "zohpair", "lagstep"}
+  check (! isempty (regexp (text, ['\n +' name{1} ' +[a-z]'], "once")),
+         "help ltisim has no line for %s:\n%s", name{1}, text);
+endfor
+try
+  ltisim ();
+  error ("ltisim () raised no error");
+catch err
+  check (strcmp (err.identifier, "ltisim:overview"), "ltisim () raised [%s] %s",
+         err.identifier, err.message);
+end_try_catch
+## lookfor's summaries (the package's doc-cache, made by pkg install) are
+## each function's whole first help line, not cut short.
+[names, summaries] = lookfor ("-all", "ltisim");
+for name = {"lagsim", "odesim", "zohpair", "lagstep", "ltisim"}
+  k = find (strcmp (names, name{1}));
+  check (isscalar (k), "lookfor ltisim -all lists %s %d times", name{1}, numel (k));
+  line = strtrim (strsplit (get_help_text (name{1}), "\n"){1});
+  check (strcmp (strtrim (summaries{k}), line),
+         "lookfor's summary of %s is \"%s\", not its first help line \"%s\"", name{1},
+         summaries{k}, line);
+endfor
+for name = {"lagsim", "odesim", "__zohpair__", "zohpair", "lagstep", "ltisim"}
   [passed, total] = test (name{1}, "quiet", stdout);
   printf ("package_test: test %s: %d of %d\n", name{1}, passed, total);
   check (total > 0 && passed == total, "test %s passes %d of %d", name{1}, passed, total);

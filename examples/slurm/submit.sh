@@ -70,7 +70,31 @@ tasks=$((10#$tasks)) trajectories=$((10#$trajectories)) seed=$((10#$seed))
 ((tasks <= trajectories)) || fail "tasks ($tasks) must not outnumber trajectories ($trajectories)"
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+command -v sbatch >/dev/null ||
+  fail "no sbatch on PATH: this machine has no Slurm client commands (Debian: slurm-client)"
+
+# Until the array job is accepted, a failure removes what this run made:
+# the folders it created (empty ones only) and its file of sbatch's errors.
+made=()
+errors=$(mktemp "${TMPDIR:-/tmp}/submit-sbatch.XXXXXX")
+undo() {
+  rm -f -- "$errors"
+  local k
+  for ((k = ${#made[@]} - 1; k >= 0; k--)); do
+    rmdir -- "${made[k]}" 2>/dev/null || true
+  done
+}
+trap undo EXIT
+missing=()
+folder=$out/logs
+while [[ ! -d $folder ]]; do
+  missing=("$folder" "${missing[@]}")
+  folder=$(dirname -- "$folder")
+done
 mkdir -p -- "$out/logs"
+for folder in "${missing[@]}"; do
+  made+=("$(cd -- "$folder" && pwd -P)")
+done
 out=$(cd -- "$out" && pwd -P)
 for earlier in "$out"/share-*.bin "$out"/result.h5; do
   [[ ! -e $earlier ]] ||
@@ -89,9 +113,34 @@ job_id() {  # sbatch --parsable prints "id" or "id;cluster"
   echo "$id"
 }
 
-array=$(job_id "$(sbatch "${common[@]}" --job-name=ltisim-mc --array="1-$tasks" \
-  --output="$logs/task-%A_%a.out" \
-  "$here/job.sh" task "$here" "$out" "$trajectories" "$seed")")
+# What sbatch tried to reach: the controller that its configuration file
+# names, or, with no such file, a DNS SRV record (configless Slurm).
+tried() {
+  local conf=${SLURM_CONF:-/etc/slurm/slurm.conf} hosts port
+  if [[ -r $conf ]]; then
+    hosts=$(sed -n 's/^[[:space:]]*\(SlurmctldHost\|ControlMachine\)[[:space:]]*=[[:space:]]*\([^[:space:]#]*\).*/\2/Ip' \
+      "$conf" | paste -sd, -)
+    port=$(sed -n 's/^[[:space:]]*SlurmctldPort[[:space:]]*=[[:space:]]*\([^[:space:]#]*\).*/\1/Ip' "$conf" | head -n 1)
+    echo "${hosts:-no SlurmctldHost} port ${port:-6817}, from $conf"
+  elif [[ -n ${SLURM_CONF:-} ]]; then
+    echo "SLURM_CONF=$conf, which cannot be read"
+  else
+    echo "no $conf, and no DNS SRV record of a controller"
+  fi
+}
+
+if ! answer=$(sbatch "${common[@]}" --job-name=ltisim-mc --array="1-$tasks" \
+    --output="$logs/task-%A_%a.out" \
+    "$here/job.sh" task "$here" "$out" "$trajectories" "$seed" 2>"$errors"); then
+  said=$(grep -v '^[[:space:]]*$' "$errors" | tail -n 1)
+  if grep -qiE 'unable to contact slurm controller|configuration (source|file)|connection refused|connect failure|socket timed out' "$errors"; then
+    fail "no Slurm controller answered (tried $(tried)); nothing was submitted: ${said:-sbatch printed nothing}"
+  fi
+  fail "sbatch refused the array job: ${said:-it printed nothing (status $?)}"
+fi
+cat -- "$errors" >&2    # sbatch's warnings, if any
+array=$(job_id "$answer")
+made=()                 # accepted: its tasks will write into the folders
 if ! answer=$(sbatch "${common[@]}" --job-name=ltisim-mc-merge \
     --dependency="afterok:$array" --kill-on-invalid-dep=yes \
     --output="$logs/merge-%j.out" \

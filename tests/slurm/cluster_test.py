@@ -10,6 +10,9 @@ munge or Slurm services, running or not).
 It installs the packages it needs (scripts/install-deps test-slurm), submits
 the study with examples/slurm/submit.sh as an array of 4 tasks and its
 merge, and checks that
+  - before the controller runs, submit.sh says in one line that no
+    controller answered, naming the host and port it tried, and leaves
+    no output folder behind;
   - every task and the merge complete, and the merged result equals a serial
     run of the same study in one octave-cli bit for bit (responses,
     parameters, percentiles), and holds every share's parameters and
@@ -160,7 +163,24 @@ PartitionName=ltisim Nodes={host} Default=YES MaxTime=INFINITE State=UP
 """
 
 
-def start_cluster(work, env, daemons):
+def check_no_controller(source, work, env):
+    """submit.sh while the configured controller is not running yet: status
+    1, one line that names what sbatch tried, and no output folder left."""
+    out = os.path.join(work, "never", "out")
+    result = run([os.path.join(source, "examples", "slurm", "submit.sh"), "--out", out], env, 120,
+                 check=False)
+    lines = result.stderr.splitlines()
+    host = socket.gethostname().split(".")[0]
+    expected = f"submit.sh: no Slurm controller answered (tried {host}(127.0.0.1) port "
+    if result.returncode != 1 or len(lines) != 1 or not lines[0].startswith(expected) \
+            or f"from {env['SLURM_CONF']})" not in lines[0] or result.stdout:
+        raise Failure(f"submit.sh without a controller: status {result.returncode}, "
+                      f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+    if os.path.exists(os.path.join(work, "never")):
+        raise Failure(f"submit.sh without a controller left {os.path.join(work, 'never')}")
+
+
+def start_cluster(source, work, env, daemons):
     key = os.path.join(work, "munge.key")
     fd = os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o400)
     with os.fdopen(fd, "wb") as f:
@@ -184,6 +204,7 @@ def start_cluster(work, env, daemons):
     # plug-in starts either way, and nothing here asks it for a cgroup.
     with open(os.path.join(work, "cgroup.conf"), "w") as f:
         f.write("CgroupPlugin=cgroup/v1\n")
+    check_no_controller(source, work, env)
     daemons.start("slurmctld", ["slurmctld", "-D", "-c", "-f", env["SLURM_CONF"]], env,
                   os.path.join(work, "slurmctld.out"))
     wait_for("slurmctld answering", lambda: run(["scontrol", "ping"], env, 30, check=False)
@@ -339,7 +360,7 @@ def main():
     problems = []
     passed = False
     try:
-        start_cluster(work, env, daemons)
+        start_cluster(args.source, work, env, daemons)
 
         out = os.path.join(work, "out")
         started = time.monotonic()
