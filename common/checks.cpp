@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "common/checks.h"
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cstdarg>
@@ -16,6 +17,7 @@
 
 #include "common/guard.h"
 #include "common/pool.h"
+#include "common/simd/isa.h"
 #include "ltisim/error.h"
 
 namespace ltisim {
@@ -82,6 +84,32 @@ void warn(CallHost &host, const Context &c, const char *kind, const char *format
     char identifier[64];
     std::snprintf(identifier, sizeof identifier, "%s:%s", c.module, kind);
     host.warn(identifier, message);
+}
+
+void settings(CallHost &host, const Context &c)
+{
+    static std::atomic<bool> said_threads{false}, said_set{false};
+    if (!said_threads.load(std::memory_order_relaxed) && threads_setting() < 0 &&
+        !said_threads.exchange(true))
+        warn(host, c, "environment",
+             "LTISIM_THREADS=%s is not a thread count from 1 to %d: ensembles run on every core "
+             "(%d threads) instead (each module says so once per session)",
+             std::getenv("LTISIM_THREADS"), max_threads, cores());
+    const char *asked = std::getenv("LTISIM_SIMD");
+    simd::Isa isa;
+    if (asked != nullptr && !said_set.load(std::memory_order_relaxed) &&
+        !simd::asked_for(asked, isa) && !said_set.exchange(true)) {
+        char sets[64] = "";
+#define LTISIM_SIMD_LIST(set)                                                                      \
+    std::snprintf(sets + std::strlen(sets), sizeof sets - std::strlen(sets), "%s%s",               \
+                  *sets ? ", " : "", #set);
+        LTISIM_SIMD_SETS(LTISIM_SIMD_LIST)
+#undef LTISIM_SIMD_LIST
+        warn(host, c, "environment",
+             "LTISIM_SIMD=%s names no instruction set that this build has (%s) and this processor "
+             "runs: %s, the best it runs, is used instead (each module says so once per session)",
+             asked, sets, simd::name(simd::best()));
+    }
 }
 
 void readable(const Context &c, const Argument &a, int position, const char *name, bool may_page)

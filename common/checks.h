@@ -64,6 +64,13 @@ void warn(CallHost &host, const Context &c, const char *kind, const char *format
 #endif
     ;
 
+// The settings of the environment that the call does not take, each said
+// once per process with the warning "<module>:environment", naming the
+// value and what is used instead: LTISIM_THREADS that is no count from 1 to
+// 256 (every core is), LTISIM_SIMD that names no instruction set of this
+// build or one the processor does not run (the best it runs is).
+void settings(CallHost &host, const Context &c);
+
 // The argument at `position` (from 1), called `name`, is one the module can
 // read as doubles: a real, dense, two-dimensional double array (lagsim:class,
 // lagsim:dimensions otherwise) whose counts fit an int (lagsim:size). With

@@ -302,18 +302,30 @@ Pool &pool()
 
 }  // namespace
 
-int default_threads()
+int threads_setting()
 {
-    if (const char *asked = std::getenv("LTISIM_THREADS")) {
-        char *end = nullptr;
-        const long count = std::strtol(asked, &end, 10);
-        if (end != asked && *end == '\0' && count >= 1 && count <= max_threads)
-            return static_cast<int>(count);
-    }
+    const char *asked = std::getenv("LTISIM_THREADS");
+    if (asked == nullptr)
+        return 0;
+    char *end = nullptr;
+    const long count = std::strtol(asked, &end, 10);
+    return end != asked && *end == '\0' && count >= 1 && count <= max_threads
+               ? static_cast<int>(count)
+               : -1;
+}
+
+int cores()
+{
     // The processor count, asked once per process: the system reads it from
     // a file, which would cost a call some microseconds every time.
-    static const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores > max_threads ? max_threads : static_cast<int>(cores);
+    static const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : count > max_threads ? max_threads : static_cast<int>(count);
+}
+
+int default_threads()
+{
+    const int asked = threads_setting();
+    return asked >= 1 ? asked : cores();
 }
 
 int threads_for(int threads, int items, double work)
@@ -382,8 +394,8 @@ void Team::run(int items, const Work &work)
         std::snprintf(message, sizeof message,
                       "only %d of the %d threads this ensemble asked for could start (%s): it ran "
                       "on those, with the same results; a limit on the process (ulimit -u or -v) "
-                      "keeps threads from starting, and LTISIM_THREADS asks for fewer (said once "
-                      "per session)",
+                      "keeps threads from starting, and LTISIM_THREADS asks for fewer (each "
+                      "module says so once per session)",
                       job.helpers + 1, wanted + 1, refused);
         char identifier[64];
         std::snprintf(identifier, sizeof identifier, "%s:threads", module_);

@@ -32,6 +32,11 @@ constexpr int max_threads = 256;
 // Threads an ensemble runs on when its caller names none: LTISIM_THREADS
 // when it is set to a number from 1 to 256, else every core.
 int default_threads();
+// Every core (at most max_threads).
+int cores();
+// LTISIM_THREADS as a count: 0 when it is not set, -1 when it is set to
+// anything but a number from 1 to 256.
+int threads_setting();
 
 // Threads worth waking for `items` items of `work` each (in the multiply-adds
 // that their pace charges): one for every 2^18 of the whole (a tenth of a

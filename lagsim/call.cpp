@@ -629,6 +629,7 @@ void recurrence(const Context &c, const Argument *given, CallHost &host)
 void checked(int nlhs, int nrhs, const Argument *args, CallHost &host)
 {
     const Context nine{"lagsim"};
+    ltisim::checks::settings(host, nine);
     if (nlhs > 2)
         fail(nine, "outputs",
              Message("at most two outputs (X, U) can be requested: %d requested", nlhs));

@@ -68,6 +68,7 @@ namespace {
 
 void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
 {
+    ltisim::checks::settings(host, checks);
     if (nlhs > 2)
         raise("odesim:tooManyOutputs", "Too many output arguments.");
     if (nrhs < 7)

@@ -71,15 +71,25 @@ inline Isa best()
     return chosen;
 }
 
+// The set LTISIM_SIMD names, when this build has it and the processor runs
+// it; otherwise false.
+inline bool asked_for(const char *asked, Isa &isa)
+{
+    constexpr Isa sets[] = {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon};
+    for (Isa set : sets)
+        if (std::strcmp(asked, name(set)) == 0 && available(set)) {
+            isa = set;
+            return true;
+        }
+    return false;
+}
+
 // The set a call runs on.
 inline Isa choose()
 {
-    if (const char *asked = std::getenv("LTISIM_SIMD")) {
-        constexpr Isa sets[] = {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon};
-        for (Isa isa : sets)
-            if (std::strcmp(asked, name(isa)) == 0 && available(isa))
-                return isa;
-    }
+    Isa isa;
+    if (const char *asked = std::getenv("LTISIM_SIMD"); asked != nullptr && asked_for(asked, isa))
+        return isa;
     return best();
 }
 
