@@ -2,7 +2,7 @@
 # One recipe for a plug-in, whatever its host:
 #
 #   ltisim_add_plugin(<name> HOST <octave|matlab> API <value> [HELP <help.m>]
-#                     [DIR <folder>] [SOURCES <files>...])
+#                     [DIR <folder>] [TARGET <target>] [SOURCES <files>...])
 #
 # builds the module <name> from SOURCES, by default the sources that
 # cmake/plugin_sources.cmake lists for it (its own, its kernels once per
@@ -11,7 +11,8 @@
 # list names), if any, beside it:
 #   octave  target <name>_mex,    build/mex/<name>.mex
 #   matlab  target <name>_matlab, build/matlab/<name>.<mexext>
-# (or into DIR).
+# (or into DIR, as target TARGET: a second build of a plug-in, for the
+# other API variant).
 # Every plug-in exports mexFunction and mexfilerequiredapiversion only (the
 # version script host/exports.map on Linux, an exported-symbols list on
 # macOS, the __declspec(dllexport) of host/mex_exports.h on Windows) and
@@ -28,7 +29,7 @@ set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/plugin-exports.txt)
 file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
 
 function(ltisim_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;API;HELP;DIR" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;API;HELP;DIR;TARGET" "SOURCES")
   math(EXPR api "${arg_API}" OUTPUT_FORMAT HEXADECIMAL)
   if(arg_HOST STREQUAL "octave")
     set(target ${name}_mex)
@@ -72,6 +73,9 @@ function(ltisim_add_plugin name)
   endif()
   if(arg_DIR)
     set(dir ${arg_DIR})
+  endif()
+  if(arg_TARGET)
+    set(target ${arg_TARGET})
   endif()
 
   if(NOT arg_HELP AND ${name}_PLUGIN_HELP)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <limits>
+#include <type_traits>
 
 #include "host/interrupt.h"
 #include "ltisim/error.h"
@@ -12,6 +14,43 @@ using namespace ltisim::host_api;
 
 namespace ltisim::gateway {
 namespace {
+
+// Whether a dimension fits the host's array-size type: for a plug-in of
+// API 700 (32-bit mwSize) at most 2147483647, which a dimension of an array
+// it reads or creates may not exceed; always for 64-bit sizes.
+bool fits(std::size_t dimension)
+{
+    if constexpr (sizeof(mwSize) < sizeof(std::size_t))
+        return dimension <= static_cast<std::size_t>(std::numeric_limits<mwSize>::max());
+    else
+        return true;
+}
+
+// The dimensions mxCreateUninitNumericArray takes: size_t in MATLAB's
+// interface, whatever its API variant, mwSize in Octave's.
+template <class Count, class Dimension, class... Rest>
+Dimension *dimensions_taken(mxArray *(*)(Count, Dimension *, Rest...));
+using Dimension = std::remove_const_t<
+    std::remove_pointer_t<decltype(dimensions_taken(mxCreateUninitNumericArray))>>;
+
+// "argument 6 is 1 x 2147483648 in rows and columns, with a dimension over
+// 2147483647: a plug-in of 32-bit array sizes (API 700) reads arrays of at
+// most 2147483647 rows, columns and pages", or for an output "output 1
+// would be 2 x 2147483648: ... creates arrays ..."
+void too_large(char *text, std::size_t size, bool output, int position, std::size_t rows,
+               std::size_t cols, std::size_t pages)
+{
+    char third[32] = "";
+    if (pages != 1)
+        std::snprintf(third, sizeof third, " x %llu", static_cast<unsigned long long>(pages));
+    std::snprintf(text, size,
+                  "%s %d %s %llu x %llu%s%s: a plug-in of 32-bit array sizes (API 700) %s arrays "
+                  "of at most %d rows, columns and pages",
+                  output ? "output" : "argument", position, output ? "would be" : "is",
+                  static_cast<unsigned long long>(rows), static_cast<unsigned long long>(cols),
+                  third, output ? "" : " in rows and columns, with a dimension over 2147483647",
+                  output ? "creates" : "reads", std::numeric_limits<int>::max());
+}
 
 // "an int8 array", "a sparse double array", "a complex single array", ...
 void describe(const mxArray *array, char *text, std::size_t size)
@@ -24,12 +63,39 @@ void describe(const mxArray *array, char *text, std::size_t size)
     std::snprintf(text, size, "%s %s%s%s array", vowel ? "an" : "a", sparse, complex, name);
 }
 
+// Whether the dimensions a host gives (mxGetDimensions) agree with the rows
+// and columns it gives (mxGetM, mxGetN: size_t in every API variant): for a
+// plug-in of 32-bit sizes (API 700), they do not when the host has narrowed
+// a dimension over 2147483647 into one.
+bool agree(const mwSize *size, std::size_t count, std::size_t rows, std::size_t cols)
+{
+    if constexpr (sizeof(mwSize) < sizeof(std::size_t)) {
+        std::size_t rest = 1;
+        for (std::size_t d = 0; d < count; ++d) {
+            if (static_cast<long long>(size[d]) < 0)
+                return false;
+            const auto n = static_cast<std::size_t>(size[d]);
+            if (d == 0 ? n != rows : rest != 0 && n > cols / rest)
+                return false;
+            if (d > 0)
+                rest *= n;
+        }
+        return rest == cols;
+    } else {
+        return true;
+    }
+}
+
 // The host's arguments as the checks see them, with the descriptions of
-// those that are not real, dense, two-dimensional double arrays.
+// those that are not real, dense, two-dimensional double arrays, and the
+// refusal of the first array whose dimensions the array-size type cannot
+// hold (agree above); what it cannot hold in two dimensions the checks
+// refuse anyway, from the rows and columns.
 struct Arguments {
     Argument args[max_arguments];
     char kind[max_arguments][64];
     char dims[max_arguments][96];
+    char refusal[256] = "";
 
     Arguments(int nrhs, const mxArray *prhs[])
     {
@@ -47,6 +113,11 @@ struct Arguments {
             if (count > 2) {
                 // "2 x 3 x 4", as far as it fits.
                 const mwSize *size = mxGetDimensions(array);
+                if (!agree(size, count, a.rows, a.cols)) {
+                    if (!*refusal)
+                        too_large(refusal, sizeof refusal, false, i + 1, a.rows, a.cols, 1);
+                    continue;
+                }
                 int used = 0;
                 for (std::size_t d = 0; d < count && used < 80; ++d)
                     used += std::snprintf(
@@ -98,14 +169,18 @@ public:
 
     double *output(int slot, std::size_t rows, std::size_t cols, std::size_t pages) override
     {
+        if (!(fits(rows) && fits(cols) && fits(pages))) {
+            char text[256];
+            too_large(text, sizeof text, true, slot + 1, rows, cols, pages);
+            throw Error("ltisim:api700", text);
+        }
         mxArray *array = nullptr;
         try {
             if (pages == 1) {
-                array = mxCreateUninitNumericMatrix(
-                    static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxDOUBLE_CLASS, mxREAL);
+                array = mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
             } else {
-                const mwSize size[3] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols),
-                                        static_cast<mwSize>(pages)};
+                Dimension size[3] = {static_cast<Dimension>(rows), static_cast<Dimension>(cols),
+                                     static_cast<Dimension>(pages)};
                 array = mxCreateUninitNumericArray(3, size, mxDOUBLE_CLASS, mxREAL);
             }
         } catch (const std::exception &) {
@@ -145,6 +220,8 @@ void run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], Call call)
         const Arguments given(nrhs, prhs);
         MexHost host;
         try {
+            if (*given.refusal)
+                throw Error("ltisim:api700", given.refusal);
             call(nlhs, nrhs, given.args, host);
             host.store(plhs);
             return;

@@ -6,9 +6,28 @@
 // Use once per plug-in, in a source file of its own:
 //     LTISIM_MEX_EXPORTS(ltisim::lag::mexFunction)
 // The build defines LTISIM_MEX_RELEASE and LTISIM_MEX_API for that plug-in.
+// A MATLAB plug-in reports the API variant its host header was compiled
+// for (MX_COMPAT_32: API 700, 32-bit array sizes; otherwise API 730, 64-bit
+// ones), and LTISIM_MEX_API must name that variant: a host then learns from
+// the query which sizes the plug-in's code reads and writes.
 #pragma once
 
 #include "host/mex_api.h"
+
+#if defined(LTISIM_HOST_MATLAB)
+#if defined(MX_COMPAT_32)
+#define LTISIM_MEX_API_COMPILED 0x7000000
+#else
+#define LTISIM_MEX_API_COMPILED 0x7300000
+#endif
+#if defined(LTISIM_MEX_API) && LTISIM_MEX_API != LTISIM_MEX_API_COMPILED
+#error "LTISIM_MEX_API names another API variant than the one mex.h was compiled for"
+#endif
+#undef LTISIM_MEX_API
+#define LTISIM_MEX_API LTISIM_MEX_API_COMPILED
+static_assert(sizeof(mwSize) == (LTISIM_MEX_API == 0x7000000 ? 4 : 8),
+              "API 700 has 32-bit array sizes, API 730 64-bit ones");
+#endif
 
 #if defined(_WIN32)
 #define LTISIM_EXPORT __declspec(dllexport)

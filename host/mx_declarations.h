@@ -3,6 +3,14 @@
 // them; the includer defines mwSize first (the array-size type of its API).
 // Shared by host/mex_api.h and the stand-in MATLAB header of the build tests.
 //
+// The operations whose arguments or results are mwSize (mxCreateNumericArray,
+// mxGetNumberOfDimensions, mxGetDimensions) have one entry point per API
+// variant in MATLAB's libraries, <name>_730 and <name>_700; the stand-in
+// header maps the plain names onto them, as MATLAB's own headers do
+// (docs/matlab.md). Every other operation keeps its plain name and its
+// types in both variants: counts and sizes as size_t, the dimensions of
+// mxCreateUninitNumericMatrix and mxCreateUninitNumericArray included.
+//
 // For the standalone host they live in namespace ltisim::standalone, C++
 // names that cannot clash with a real host's library of the same operations
 // (extern "C" mxGetM and the rest) loaded in the same process. The stand-in
@@ -48,8 +56,9 @@ std::size_t mxGetN(const mxArray *array);
 double *mxGetPr(const mxArray *array);
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
                               mxComplexity flag);
-mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag);
-mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+mxArray *mxCreateUninitNumericMatrix(std::size_t m, std::size_t n, mxClassID class_id,
+                                     mxComplexity flag);
+mxArray *mxCreateUninitNumericArray(std::size_t ndim, std::size_t *dims, mxClassID class_id,
                                     mxComplexity flag);
 void *mxCalloc(std::size_t n, std::size_t size);
 void *mxMalloc(std::size_t n);

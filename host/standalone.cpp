@@ -21,6 +21,7 @@ struct mxArray_tag {
     bool complex = false;
     bool sparse = false;
     std::vector<std::size_t> dims;
+    std::vector<int> dims_700;  // dims as ints, once a plug-in of 32-bit sizes asks
     std::size_t stored = 0;  // elements in each data block
     std::unique_ptr<unsigned char[]> real;
     std::unique_ptr<unsigned char[]> imag;
@@ -342,6 +343,15 @@ std::size_t mxGetNumberOfElements(const mxArray *a)
 mwSize mxGetNumberOfDimensions(const mxArray *a) { return a->dims.size(); }
 const mwSize *mxGetDimensions(const mxArray *a) { return a->dims.data(); }
 
+const int *dimensions_700(const mxArray *a)
+{
+    mxArray *array = const_cast<mxArray *>(a);
+    if (array->dims_700.empty())
+        for (const std::size_t d : array->dims)
+            array->dims_700.push_back(static_cast<int>(static_cast<unsigned int>(d)));
+    return array->dims_700.data();
+}
+
 double *mxGetPr(const mxArray *a)
 {
     return ltisim::standalone::element_size(a->class_id) == 0
@@ -358,13 +368,14 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
     return a;
 }
 
-mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id, mxComplexity flag)
+mxArray *mxCreateUninitNumericMatrix(std::size_t m, std::size_t n, mxClassID class_id,
+                                     mxComplexity flag)
 {
-    const mwSize dims[2] = {m, n};
+    std::size_t dims[2] = {m, n};
     return mxCreateUninitNumericArray(2, dims, class_id, flag);
 }
 
-mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+mxArray *mxCreateUninitNumericArray(std::size_t ndim, std::size_t *dims, mxClassID class_id,
                                     mxComplexity flag)
 {
     mxArray *a = ltisim::standalone::create(class_id, std::vector<std::size_t>(dims, dims + ndim),

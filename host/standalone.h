@@ -179,6 +179,14 @@ using MexFunction = void (*)(int nlhs, mxArray *plhs[], int nrhs, const mxArray 
 void warning_va(const char *identifier, const char *format, std::va_list args);
 int print_va(const char *format, std::va_list args);
 
+// The dimensions of `array` as a plug-in of 32-bit array sizes (API 700)
+// reads them (mxGetDimensions_700), for a host library that serves such
+// plug-ins (host/windows): ints that live as long as the array. A dimension
+// over 2^31 - 1 comes narrowed to its low 32 bits, the least a host may do
+// with it: such a plug-in sees from mxGetM and mxGetN, size_t in every API
+// variant, that its dimensions do not fit (common/gateway.cpp).
+const int *dimensions_700(const mxArray *array);
+
 // Calls `entry` the way a host does: `nlhs` outputs requested (at least one
 // slot is provided, as MATLAB provides `ans`), the arguments in order.
 CallResult call(MexFunction entry, int nlhs, const std::vector<Array> &args);

@@ -132,7 +132,10 @@
 % host every few milliseconds), in the checks, the planning of the grid or
 % the simulation, and returns to the prompt; the interrupted
 % call leaves no output, and the next call gives exactly the results it
-% would have given anyway.
+% would have given anyway. That holds in GNU Octave, and in MATLAB for a
+% plug-in built with the CMake option LTISIM_MATLAB_INTERRUPT=ON. The
+% MATLAB plug-ins built without it (the default) do not see Ctrl-C: a long
+% call runs to its end, and MATLAB acts on the key once it has returned.
 %
 % Example (first-order lag, unit step delayed by 1.5):
 %   a = -1; b = 1; h = 0.5;

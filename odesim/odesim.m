@@ -85,7 +85,11 @@
 % Ctrl-C stops a long call within a tenth of a second (its work asks the
 % host every few milliseconds) and returns to the prompt;
 % the interrupted call leaves no output, and the next call gives exactly
-% the results it would have given anyway.
+% the results it would have given anyway. That holds in GNU Octave, and in
+% MATLAB for a plug-in built with the CMake option
+% LTISIM_MATLAB_INTERRUPT=ON. The MATLAB plug-ins built without it (the
+% default) do not see Ctrl-C: a long call runs to its end, and MATLAB acts
+% on the key once it has returned.
 %
 % Example (a single integrator driven by a ramp; foh integrates the ramp
 % exactly, zoh lags by one sample's worth of input):

@@ -4,7 +4,8 @@
 // gives them, each forwarding to the standalone host (ltisim_host.dll). An
 // error ends the plug-in's call as the host's call ends it: by an exception
 // that unwinds through the plug-in's frames to the host's caller. The
-// exports are exactly those of libmex.def.
+// exports are exactly those of libmex.def. The same source is the stand-in
+// installation's libmex on Linux (tests/matlab-stub).
 #include <cstdarg>
 
 #include "host/standalone.h"

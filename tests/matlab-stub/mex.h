@@ -1,8 +1,19 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // A stand-in for MATLAB's mex.h, used only to build the MATLAB plug-ins
-// where no MATLAB is installed (tests/matlab-stub/CMakeLists.txt): the
-// operations the modules call, declared as the standalone host declares
-// them, with the array-size type of the API variant the build selects.
+// where no MATLAB is installed (tests/matlab-stub/CMakeLists.txt,
+// tests/windows/stand_in.cmake): the operations the modules call, declared
+// as the standalone host declares them, in the API variant the build
+// selects, as MATLAB's build tooling selects it:
+//   MX_COMPAT_64 with MATLAB_MEXCMD_RELEASE  API 730 (`mex -R2017b`): mwSize
+//                                            is size_t;
+//   MX_COMPAT_32 alone                       API 700 (`mex
+//                                            -compatibleArrayDims`): mwSize
+//                                            is int.
+// The operations that take or give mwSize reach the variant's own entry
+// point, <name>_730 or <name>_700, as with MATLAB's headers, so that a
+// plug-in imports the names a build against MATLAB imports, and a host of
+// the other variant cannot bind them (docs/matlab.md says which operations
+// and where that is seen).
 #pragma once
 
 #include <cstddef>
@@ -12,8 +23,14 @@
 #endif
 #if defined(MX_COMPAT_32) && !defined(MX_COMPAT_64) && !defined(MATLAB_MEXCMD_RELEASE)
 typedef int mwSize;  // API 700
+#define mxCreateNumericArray mxCreateNumericArray_700
+#define mxGetNumberOfDimensions mxGetNumberOfDimensions_700
+#define mxGetDimensions mxGetDimensions_700
 #elif defined(MX_COMPAT_64) && !defined(MX_COMPAT_32) && defined(MATLAB_MEXCMD_RELEASE)
 typedef std::size_t mwSize;  // API 730
+#define mxCreateNumericArray mxCreateNumericArray_730
+#define mxGetNumberOfDimensions mxGetNumberOfDimensions_730
+#define mxGetDimensions mxGetDimensions_730
 #else
 #error "expected MX_COMPAT_32 alone (API 700) or MX_COMPAT_64 with MATLAB_MEXCMD_RELEASE (API 730)"
 #endif

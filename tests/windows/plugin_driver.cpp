@@ -1,29 +1,44 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Runs a Windows plug-in (.mexw64) the way a host runs it, against the host
-// of host/windows (libmx.dll, libmex.dll and ltisim_host.dll, beside this
-// program as a host's own libraries sit beside its executable):
+// Runs a MATLAB plug-in the way a host runs it: a Windows plug-in (.mexw64)
+// against the host of host/windows (libmx.dll, libmex.dll and
+// ltisim_host.dll, beside this program as a host's own libraries sit beside
+// its executable), or on Linux a .mexa64 against the same host built as the
+// stand-in installation's libmx.so and libmex.so (tests/matlab-stub):
 //
 //     plugin_driver <plug-in> <golden file> <release> <api>
 //
-//   1. LoadLibrary; the plug-in imports from libmx.dll, libmex.dll and
+//   1. load it; a Windows plug-in imports from libmx.dll, libmex.dll and
 //      Windows' own KERNEL32.dll and msvcrt.dll only (no MinGW run-time DLL
-//      a Windows machine would lack);
+//      a Windows machine would lack); the host operations it imports are
+//      those of its API variant: the operations that take or give mwSize by
+//      the entry point of <api> (<name>_730 or <name>_700), never by the
+//      plain name or the other variant's, so that a host of the other
+//      variant cannot bind them (docs/matlab.md);
 //   2. it exports exactly mexFunction and mexfilerequiredapiversion, and the
 //      latter reports <release> and <api>;
 //   3. the golden cases of its module (lagsim or odesim, from the file's
 //      name), called through its mexFunction, print the lines of the golden
 //      file for those cases byte for byte: results, warnings, messages and
-//      identifiers;
-//   4. the plug-in unloaded (FreeLibrary, as a host's `clear mex` does) and
-//      loaded again; an ensemble large enough to wake its worker threads
-//      gives every page its own call's bits; unloaded and loaded again, it
-//      gives the same bits (the unload may not hang, and it leaves the
-//      plug-in loaded while its workers live).
+//      identifiers; an argument with a dimension of 2^31 is refused
+//      cleanly, by a plug-in of API 700 as one its sizes cannot hold
+//      (ltisim:api700);
+//   4. the plug-in unloaded (FreeLibrary or dlclose, as a host's `clear mex`
+//      does) and loaded again; an ensemble large enough to wake its worker
+//      threads gives every page its own call's bits; unloaded and loaded
+//      again, it gives the same bits (the unload may not hang; on Windows it
+//      leaves the plug-in loaded while its workers live).
 //
 // Exit status 0 when all of it holds, 1 otherwise, 77 when LTISIM_SIMD names
 // an instruction set this processor lacks (the plug-in would run another).
+#if defined(_WIN32)
 #include <windows.h>
 #include <tlhelp32.h>
+#else
+#include <dirent.h>
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -56,12 +71,17 @@ void fail(const std::string &what)
     failed = true;
 }
 
+#if defined(_WIN32)
 std::string lower(std::string s)
 {
     for (char &c : s)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return s;
 }
+#endif
+
+#if defined(_WIN32)
+using Module = HMODULE;
 
 // The headers of a loaded module's image.
 class Image {
@@ -88,7 +108,7 @@ private:
 
 // The names the module exports, and how many functions it exports in all
 // (by name or by ordinal alone).
-std::vector<std::string> exported_names(HMODULE module, DWORD &functions)
+std::vector<std::string> exported_names(HMODULE module, unsigned long &functions)
 {
     const Image image(module);
     const IMAGE_DATA_DIRECTORY &d = image.directory(IMAGE_DIRECTORY_ENTRY_EXPORT);
@@ -160,25 +180,123 @@ std::string last_error()
     return "error " + std::to_string(code) + (s.empty() ? "" : ": " + s);
 }
 
+Module open_module(const char *path) { return LoadLibraryA(path); }
+bool close_module(Module module) { return FreeLibrary(module) != 0; }
+bool is_loaded(const char *path) { return GetModuleHandleA(path) != nullptr; }
+void *find(Module module, const char *name)
+{
+    return reinterpret_cast<void *>(GetProcAddress(module, name));
+}
+void set_threads(const char *count) { _putenv_s("LTISIM_THREADS", count); }
+[[noreturn]] void end_now() { TerminateProcess(GetCurrentProcess(), 1); std::abort(); }
+// Windows pins a plug-in whose workers have started (common/pool.cpp).
+constexpr bool pinned_by_workers = true;
+#else
+using Module = void *;
+
+// The module's dynamic symbols, defined (`defined`) or imported.
+std::vector<std::string> dynamic_symbols(Module module, bool defined)
+{
+    link_map *map = nullptr;
+    dlinfo(module, RTLD_DI_LINKMAP, &map);
+    const ElfW(Sym) *symbols = nullptr;
+    const char *names = nullptr;
+    std::size_t count = 0;
+    for (const ElfW(Dyn) *d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+        if (d->d_tag == DT_SYMTAB)
+            symbols = reinterpret_cast<const ElfW(Sym) *>(d->d_un.d_ptr);
+        else if (d->d_tag == DT_STRTAB)
+            names = reinterpret_cast<const char *>(d->d_un.d_ptr);
+        else if (d->d_tag == DT_HASH)
+            count = reinterpret_cast<const Elf32_Word *>(d->d_un.d_ptr)[1];
+    }
+    if (count == 0 && symbols != nullptr && names != nullptr)  // the strings follow the symbols
+        count = static_cast<std::size_t>(reinterpret_cast<const ElfW(Sym) *>(names) - symbols);
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ElfW(Sym) &s = symbols[i];
+        const int bind = ELF64_ST_BIND(s.st_info);
+        if (s.st_name != 0 && (bind == STB_GLOBAL || bind == STB_WEAK) &&
+            (s.st_shndx != SHN_UNDEF) == defined)
+            result.emplace_back(names + s.st_name);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::vector<std::string> exported_names(Module module, unsigned long &functions)
+{
+    std::vector<std::string> names = dynamic_symbols(module, true);
+    functions = names.size();
+    return names;
+}
+
+struct Imports {
+    std::string library;
+    std::vector<std::string> names;
+};
+
+// The symbols the module leaves to the libraries it needs (ELF names no
+// library for each).
+std::vector<Imports> imported(Module module)
+{
+    return {{"its libraries", dynamic_symbols(module, false)}};
+}
+
+int thread_count()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent *e = readdir(tasks))
+        count += e->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+std::string last_error()
+{
+    const char *text = dlerror();
+    return text != nullptr ? text : "no error given";
+}
+
+Module open_module(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+bool close_module(Module module) { return dlclose(module) == 0; }
+bool is_loaded(const char *path)
+{
+    Module m = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (m != nullptr)
+        dlclose(m);
+    return m != nullptr;
+}
+void *find(Module module, const char *name) { return dlsym(module, name); }
+void set_threads(const char *count) { setenv("LTISIM_THREADS", count, 1); }
+[[noreturn]] void end_now() { std::_Exit(1); }
+// A Linux plug-in's workers end when it is unloaded (common/pool.cpp).
+constexpr bool pinned_by_workers = false;
+#endif
+
 // A function the module exports, as a pointer of its type.
 template <class Function>
-Function symbol(HMODULE module, const char *name)
+Function symbol(Module module, const char *name)
 {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(find(module, name)));
 }
 
 struct Plugin {
-    HMODULE module = nullptr;
+    Module module = nullptr;
     MexFunction entry = nullptr;
 };
 
 Plugin load(const char *path)
 {
     Plugin p;
-    p.module = LoadLibraryA(path);
+    p.module = open_module(path);
     if (p.module == nullptr) {
-        fail(std::string("LoadLibrary(") + path + ") failed, " + last_error() +
-             " (are libmx.dll and libmex.dll beside plugin_driver.exe?)");
+        fail(std::string("loading ") + path + " failed, " + last_error() +
+             " (are libmx and libmex where the loader finds them: beside plugin_driver.exe, "
+             "or on LD_LIBRARY_PATH?)");
         return p;
     }
     p.entry = symbol<MexFunction>(p.module, "mexFunction");
@@ -187,28 +305,66 @@ Plugin load(const char *path)
     return p;
 }
 
-// 1 and 2: what the plug-in imports and exports, and the API it reports.
-void check_binary(HMODULE module, unsigned release, unsigned api)
+// The operations that take or give mwSize (tests/matlab-stub/mex.h): a
+// plug-in reaches each through the entry point of its API variant, never
+// through the plain name, which MATLAB's libraries keep with 32-bit sizes.
+const char *const versioned[] = {"mxCreateNumericArray", "mxGetNumberOfDimensions",
+                                 "mxGetDimensions"};
+
+// 1: the host operations imported are those of the API variant `api`; the
+// gateway reads argument dimensions through two of the versioned ones.
+void check_variant(const std::vector<std::string> &names, unsigned api)
 {
+    const std::string own = api == 0x7000000 ? "_700" : "_730";
+    const std::string other = api == 0x7000000 ? "_730" : "_700";
+    const auto imports = [&](const std::string &name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const char *operation : versioned) {
+        if (imports(operation))
+            fail(std::string("imports the plain ") + operation +
+                 ", which a host reads with 32-bit sizes whatever API the plug-in reports");
+        if (imports(operation + other))
+            fail("imports " + (operation + other) + ", an entry point of the other API variant");
+    }
+    for (const char *operation : {"mxGetNumberOfDimensions", "mxGetDimensions"})
+        if (!imports(operation + own))
+            fail("does not import " + (operation + own));
+}
+
+// 1 and 2: what the plug-in imports and exports, and the API it reports.
+void check_binary(Module module, unsigned release, unsigned api)
+{
+    std::vector<std::string> host;
     for (const Imports &from : imported(module)) {
         std::string names;
-        for (const std::string &n : from.names)
+        for (const std::string &n : from.names) {
+            const bool operation = n.rfind("mx", 0) == 0 || n.rfind("mex", 0) == 0;
+            if (operation)
+                host.push_back(n);
+#if !defined(_WIN32)
+            if (!operation)
+                continue;  // the C and C++ libraries' symbols, which ELF lists beside them
+#endif
             names += " " + n;
+        }
         std::printf("plugin_driver: imports from %s:%s\n", from.library.c_str(), names.c_str());
+#if defined(_WIN32)
         const std::string library = lower(from.library);
         if (library != "libmx.dll" && library != "libmex.dll" && library != "kernel32.dll" &&
             library != "msvcrt.dll")
             fail("imports from " + from.library +
                  ", which is neither the host's (libmx.dll, libmex.dll) nor Windows' own "
                  "(KERNEL32.dll, msvcrt.dll)");
+#endif
     }
-    DWORD functions = 0;
+    check_variant(host, api);
+    unsigned long functions = 0;
     const std::vector<std::string> names = exported_names(module, functions);
     std::string list;
     for (const std::string &n : names)
         list += " " + n;
-    std::printf("plugin_driver: exports%s (%lu functions)\n", list.c_str(),
-                static_cast<unsigned long>(functions));
+    std::printf("plugin_driver: exports%s (%lu functions)\n", list.c_str(), functions);
     if (names != std::vector<std::string>{"mexFunction", "mexfilerequiredapiversion"} ||
         functions != 2)
         fail("the exports must be exactly mexFunction and mexfilerequiredapiversion");
@@ -222,8 +378,38 @@ void check_binary(HMODULE module, unsigned release, unsigned api)
     std::printf("plugin_driver: mexfilerequiredapiversion: release 0x%X, API 0x%X\n", got_release,
                 got_api);
     if (got_release != release || got_api != api)
-        fail("mexfilerequiredapiversion must report release " + std::to_string(release) +
-             " and API " + std::to_string(api));
+    {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "release 0x%X and API 0x%X", release, api);
+        fail(std::string("mexfilerequiredapiversion must report ") + expected);
+    }
+}
+
+// 3, last part: an argument of three dimensions, the last 2^31 (empty, so
+// that no data is needed). The host narrows that dimension into the 32-bit
+// size a plug-in of API 700 reads (host::dimensions_700); such a plug-in
+// sees that it does not agree with the array's rows and columns, and
+// refuses it (ltisim:api700). One of API 730 reads it whole, and its checks
+// refuse it. (Matrices of 2^31 rows or columns are among the golden cases:
+// mxGetM and mxGetN give size_t in both variants.)
+void check_large_dimensions(MexFunction entry, unsigned api, const std::string &module)
+{
+    std::vector<Array> args;
+    for (int i = 0; i < (module == "lagsim" ? 9 : 7); ++i)
+        args.push_back(scalar(1.0));
+    args[5] = make(mxDOUBLE_CLASS, {1, 0, std::size_t{1} << 31});
+    const CallResult r = call(entry, 2, args);
+    std::printf("plugin_driver: argument 6 of 1 x 0 x 2^31: %s (%s)\n",
+                r.ok ? "accepted" : r.error.c_str(), r.error_id.c_str());
+    const std::string refusal =
+        "argument 6 is 1 x 0 in rows and columns, with a dimension over 2147483647: a plug-in of "
+        "32-bit array sizes (API 700) reads arrays of at most 2147483647 rows, columns and pages";
+    if (r.ok)
+        fail("an argument with a dimension of 2^31 was accepted");
+    else if (api == 0x7000000 && (r.error_id != "ltisim:api700" || r.error != refusal))
+        fail("a plug-in of API 700 must refuse it as ltisim:api700: " + refusal);
+    else if (api != 0x7000000 && r.error_id == "ltisim:api700")
+        fail("a plug-in of API 730 refused it as one of API 700");
 }
 
 // An ensemble of K pages, enough work to wake the workers: its arguments,
@@ -319,17 +505,17 @@ std::vector<std::uint64_t> run_ensemble(MexFunction entry, const Ensemble &e, bo
     return bits;
 }
 
-// 4, second half: FreeLibrary, as a host unloads a plug-in, on a thread of
-// its own, so that an unload that never returns is reported (and the
-// process ended) instead of hanging.
-bool unload(HMODULE module)
+// 4, second half: FreeLibrary or dlclose, as a host unloads a plug-in, on a
+// thread of its own, so that an unload that never returns is reported (and
+// the process ended) instead of hanging.
+bool unload(Module module)
 {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
-    BOOL freed = FALSE;
+    bool freed = false;
     std::thread unloader([&] {
-        const BOOL ok = FreeLibrary(module);
+        const bool ok = close_module(module);
         std::lock_guard<std::mutex> hold(lock);
         freed = ok;
         done = true;
@@ -337,16 +523,16 @@ bool unload(HMODULE module)
     });
     std::unique_lock<std::mutex> hold(lock);
     if (!finished.wait_for(hold, std::chrono::seconds(30), [&] { return done; })) {
-        std::printf("plugin_driver: FAILED: FreeLibrary did not return within 30 s: unloading "
+        std::printf("plugin_driver: FAILED: the unload did not return within 30 s: unloading "
                     "the plug-in hangs\n");
         std::fflush(stdout);
-        TerminateProcess(GetCurrentProcess(), 1);
+        end_now();
     }
     hold.unlock();
     unloader.join();
     if (!freed)
-        fail("FreeLibrary failed, " + last_error());
-    return freed != FALSE;
+        fail("the unload failed, " + last_error());
+    return freed;
 }
 
 }  // namespace
@@ -377,7 +563,7 @@ int main(int argc, char **argv)
         std::printf("plugin_driver: kernels for %s\n", asked);
     }
     // Three threads for the ensembles, whatever the machine's core count.
-    _putenv_s("LTISIM_THREADS", "3");
+    set_threads("3");
     const int threads = thread_count();
 
     Plugin p = load(path);
@@ -393,6 +579,7 @@ int main(int argc, char **argv)
     if (!golden::check(report.lines(), argv[2],
                        [&](const std::string &line) { return golden::entry_line(line, module); }))
         fail("the golden cases of " + module + " differ");
+    check_large_dimensions(p.entry, api, module);
 
     // Unloaded and loaded again, as a host's `clear mex` and the next call
     // do: a plug-in whose workers have not started is unloaded; one whose
@@ -400,10 +587,10 @@ int main(int argc, char **argv)
     const auto reload = [&](bool workers) {
         if (!unload(p.module))
             return false;
-        const bool loaded = GetModuleHandleA(path) != nullptr;
-        std::printf("plugin_driver: FreeLibrary returned; the plug-in is %s\n",
+        const bool loaded = is_loaded(path);
+        std::printf("plugin_driver: the unload returned; the plug-in is %s\n",
                     loaded ? "still loaded" : "unloaded");
-        if (loaded != workers)
+        if (pinned_by_workers && loaded != workers)
             fail(workers ? "the plug-in was unloaded with its workers running"
                          : "the plug-in stayed loaded though no worker had started");
         p = load(path);
