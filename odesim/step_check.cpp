@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The bound of the spectral radius and the step-size check
+// (odesim/step_check.h).
+#include "odesim/step_check.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+
+#include "common/pace.h"
+#include "common/pool.h"
+
+namespace ltisim::ode {
+namespace {
+
+constexpr double unit = 0x1p-53;  // unit roundoff
+// Squarings at most: k = 2^6, past which the bound gains little.
+constexpr int max_squarings = 6;
+// Share of a page's sweep the check may take.
+constexpr double step_budget = 0.03;
+// Doubles of scratch a call keeps on its stack (8 KB: A of up to 16 states).
+constexpr std::size_t small_scratch = 1024;
+
+// The power of two 2^e at or above the largest |P[k]| over count elements
+// (0 when they are all zero, -1 when one is not finite).
+int scale_of(const double *P, std::ptrdiff_t count, bool &finite)
+{
+    double largest = 0.0;
+    finite = true;
+    for (std::ptrdiff_t k = 0; k < count; ++k) {
+        const double a = std::fabs(P[k]);
+        if (!(a <= DBL_MAX))
+            finite = false;
+        largest = std::max(largest, a);
+    }
+    int e = 0;
+    if (largest > 0.0 && finite)
+        std::frexp(largest, &e);  // largest < 2^e
+    return e;
+}
+
+// (v / n)^(1/k) 2^(E / k) for k = 2^j, by j correctly rounded square roots
+// and exact scalings: no library power, so the same bits everywhere.
+double root(double v, int n, long long E, int j)
+{
+    const long long k = 1LL << j;
+    long long q = E / k, r = E % k;
+    if (r < 0) {
+        r += k;
+        --q;
+    }
+    double x = std::ldexp(v / n, static_cast<int>(r));
+    for (int i = 0; i < j; ++i)
+        x = std::sqrt(x);
+    return std::ldexp(x, static_cast<int>(q));
+}
+
+// C = X Y for n x n column-major matrices, each element a sum in ascending
+// order.
+void product(double *C, const double *X, const double *Y, int n)
+{
+    const std::ptrdiff_t un = n;
+    for (std::ptrdiff_t j = 0; j < un; ++j)
+        for (std::ptrdiff_t i = 0; i < un; ++i) {
+            double sum = 0.0;
+            for (std::ptrdiff_t l = 0; l < un; ++l)
+                sum += X[l * un + i] * Y[j * un + l];
+            C[j * un + i] = sum;
+        }
+}
+
+}  // namespace
+
+int longest_interval(const double *t, int L, const ltisim::Interrupt &stop)
+{
+    int at = -1;
+    double longest = -1.0;
+    ltisim::Pace<> pace(stop);
+    for (int i = 0; i + 1 < L; ++i) {
+        pace.charge(1);
+        const double dt = std::fabs(t[i + 1] - t[i]);
+        if (dt > longest) {
+            longest = dt;
+            at = i;
+        }
+    }
+    return at;
+}
+
+double spectral_radius_bound(const double *A, int n, int squarings, double *scratch)
+{
+    if (n <= 0)
+        return 0.0;
+    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+    bool finite;
+    const int e0 = scale_of(A, nn, finite);
+    if (!finite)
+        return 0.0;
+    const double down = std::ldexp(1.0, -e0);  // A 2^-e0: every |element| below 1
+    // A rounded sum of c terms is off by at most gamma(c) times the sum of
+    // their magnitudes; products of scaled elements that underflow add at
+    // most 2^-1074 each, which `floor` covers with room to spare.
+    const auto gamma = [](double c) { return 1.01 * c * unit; };
+    const double floor = static_cast<double>(nn) * 0x1p-1000;
+    double best = 0.0;
+
+    // k = 1: tr A.
+    double tr = 0.0, mag = 0.0;
+    for (int i = 0; i < n; ++i) {
+        tr += A[static_cast<std::ptrdiff_t>(i) * (n + 1)] * down;
+        mag += std::fabs(A[static_cast<std::ptrdiff_t>(i) * (n + 1)] * down);
+    }
+    double v = std::fabs(tr) - gamma(n) * mag - floor;
+    if (v > 0.0)
+        best = std::max(best, root(v, n, e0, 0));
+
+    // k = 2: tr A^2 = sum over i, j of a_ij a_ji, without forming A^2.
+    tr = 0.0;
+    mag = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double term = (A[static_cast<std::ptrdiff_t>(j) * n + i] * down) *
+                                (A[static_cast<std::ptrdiff_t>(i) * n + j] * down);
+            tr += term;
+            mag += std::fabs(term);
+        }
+    v = std::fabs(tr) - gamma(static_cast<double>(nn) + 1) * mag - floor;
+    if (v > 0.0)
+        best = std::max(best, root(v, n, 2LL * e0, 1));
+
+    // k = 2^j, j >= 2: S = A^k 2^-E and P >= |A|^k 2^-E by squaring, each
+    // rescaled by a power of two that keeps P's elements at most 1. S is off
+    // from the exact power by at most err P: with S = T + D, |D| <= err P,
+    // the rounded S S is off by |D| (|T| + |S|) + gamma(n) |S| |S| <=
+    // (2 err + err^2 + gamma(n) (1 + err)^2) P P, P P itself rounded down by
+    // at most gamma(n).
+    if (squarings <= 0 || scratch == nullptr)
+        return best;
+    double *S = scratch, *P = S + nn, *S2 = P + nn, *P2 = S2 + nn;
+    for (std::ptrdiff_t k = 0; k < nn; ++k) {
+        S[k] = A[k] * down;
+        P[k] = std::fabs(S[k]);
+    }
+    // A^2 first (its trace bounded above already), then k = 4 .. 2^squarings.
+    long long E = e0;
+    double err = 0.0;
+    const double g = gamma(n);
+    for (int j = 1; j <= std::min(squarings, max_squarings); ++j) {
+        product(S2, S, S, n);
+        product(P2, P, P, n);
+        err = (2 * err + err * err + g * (1 + err) * (1 + err)) * (1 + 2 * g);
+        std::swap(S, S2);
+        std::swap(P, P2);
+        const int f = scale_of(P, nn, finite);
+        if (!finite)
+            return best;
+        double largest = 0.0;
+        for (std::ptrdiff_t k = 0; k < nn; ++k)
+            largest = std::max(largest, P[k]);
+        if (largest == 0.0)  // A nilpotent
+            return best;
+        const double rescale = std::ldexp(1.0, -f);
+        for (std::ptrdiff_t k = 0; k < nn; ++k) {
+            S[k] *= rescale;
+            P[k] *= rescale;
+        }
+        E = 2 * E + f;
+        if (j < 2)  // k = 2 is bounded above without rounding of a product
+            continue;
+        tr = 0.0;
+        mag = 0.0;
+        for (int i = 0; i < n; ++i) {
+            tr += S[static_cast<std::ptrdiff_t>(i) * (n + 1)];
+            mag += P[static_cast<std::ptrdiff_t>(i) * (n + 1)];
+        }
+        v = std::fabs(tr) - (err + gamma(n)) * mag * (1 + gamma(n)) - floor;
+        if (v > 0.0)
+            best = std::max(best, root(v, n, E, j));
+    }
+    return best;
+}
+
+StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, int K,
+                          const double *t, int L, CallHost &host, const ltisim::Interrupt &stop)
+{
+    StepCheck r;
+    r.interval = longest_interval(t, L, stop);
+    if (r.interval < 0 || n <= 0 || K <= 0)
+        return r;
+    r.dt = std::fabs(t[r.interval + 1] - t[r.interval]);
+    if (!(r.dt > 0.0))
+        return r;
+    // A page's sweep: per interval four products with A, four with B, one
+    // with C and one with D, in the vector lanes; the check's products run
+    // in no lanes, counted four times over. The call's own few microseconds
+    // count for a few thousand operations.
+    const double nd = n, md = m, pd = p;
+    const int pages = A_paged ? K : 1;
+    const double sweep = (8 * nd * nd + 8 * nd * md + 2 * pd * (nd + md)) * (L - 1);
+    const int threads = std::max(1, ltisim::threads_for(host.threads, K, sweep));
+    const double budget =
+        step_budget * (2000.0 + sweep * K) / threads / pages - 2 * nd * nd * 4;
+    const double squaring = 4 * nd * nd * nd * 4;
+    // A^2 alone adds nothing to the bound of k = 2: two squarings or none.
+    int squarings = static_cast<int>(std::min<double>(max_squarings, budget / squaring));
+    if (!(budget >= 2 * squaring))
+        squarings = 0;
+    // On the stack for a small A, so that whether the squarings run changes
+    // no block the call takes.
+    double local[small_scratch];
+    double *scratch = local;
+    const std::size_t doubles = 4 * static_cast<std::size_t>(n) * n;
+    if (squarings > 0 && doubles > small_scratch) {
+        scratch = static_cast<double *>(host.take(doubles * sizeof(double)));
+        if (scratch == nullptr)
+            squarings = 0;
+    }
+    ltisim::Pace<> pace(stop);
+    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+    for (int k = 0; k < pages; ++k) {
+        pace.charge(static_cast<long long>(2 * nd * nd * (1 + 2 * nd * squarings)));
+        const double rho = spectral_radius_bound(A + k * nn, n, squarings, scratch);
+        if (r.dt * rho > step_accuracy_limit) {
+            r.page = A_paged ? k + 1 : 0;
+            r.rho = rho;
+            break;
+        }
+    }
+    if (scratch != local && scratch != nullptr)
+        host.give_back(scratch);
+    return r;
+}
+
+}  // namespace ltisim::ode

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// Whether odesim's sampling intervals are short enough for A: the entry
+// point's odesim:stepSize. The longest interval times a lower bound of A's
+// spectral radius rho(A), so that the warning never fires for a step that
+// RK4 takes well. Internal to the module.
+#pragma once
+
+#include "common/call_host.h"
+
+namespace ltisim::ode {
+
+// Above this, dt rho(A) is beyond where the help's accuracy holds (one RK4
+// step per interval, error falling 16-fold as dt halves: dt rho well below
+// 1); beyond rk4_real_limit a step amplifies a mode of a real eigenvalue.
+constexpr double step_accuracy_limit = 1.0;
+constexpr double rk4_real_limit = 2.785293563405282;  // 1 + z + z^2/2 + z^3/6 + z^4/24 = 1
+
+// The longest interval |t[i+1] - t[i]| of t[0 .. L-1] (NaNs passed over):
+// its index i, or -1 when there is none; paced.
+int longest_interval(const double *t, int L, const ltisim::Interrupt &stop);
+
+// A lower bound of rho(A) for the n x n column-major A, from traces of its
+// powers: |tr A^k| <= n rho(A)^k for every k, so (|tr A^k| / n)^(1/k) is
+// one, less the rounding of tr A^k, bounded alongside through the powers
+// of |A|. k = 1 and 2 cost O(n^2); with squarings >= 2, k = 4, 8, ..
+// 2^squarings (at most 64) after as many squarings of A and of |A|
+// (4 n^3 operations each). The powers are exact in
+// their spectrum (tr A^k is the sum of the eigenvalues' k-th powers, whatever
+// A's non-normality), so for a real spectrum and k = 2^6 the bound is within
+// a factor n^(-1/64) of rho(A); a dominant complex pair whose angle makes
+// one power's trace cancel has the next one's not cancel. A spectrum of
+// equal magnitudes spread around the circle can make every trace small:
+// the bound may then fall far short, never above. scratch holds
+// 4 n^2 doubles when squarings > 0. 0 for a matrix that is not finite.
+double spectral_radius_bound(const double *A, int n, int squarings, double *scratch);
+
+struct StepCheck {
+    int page = -1;  // the first page found too coarse (from 1; 0 without pages); -1: none
+    int interval = -1;  // the longest interval: from t[interval] to t[interval + 1]
+    double dt = 0.0;
+    double rho = 0.0;  // the bound of rho(A)
+};
+
+// The pages of A (K of them, n x n each, or one shared) against the longest
+// interval of t, the squarings for each bound within a few per cent of its
+// page's sweep (m inputs, p outputs); scratch from host (none: the O(n^2)
+// bounds alone).
+StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, int K,
+                          const double *t, int L, CallHost &host, const ltisim::Interrupt &stop);
+
+}  // namespace ltisim::ode
