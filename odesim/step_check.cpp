@@ -111,7 +111,7 @@ double spectral_radius_bound(const double *A, int n, int squarings, double *scra
         tr += A[static_cast<std::ptrdiff_t>(i) * (n + 1)] * down;
         mag += std::fabs(A[static_cast<std::ptrdiff_t>(i) * (n + 1)] * down);
     }
-    double v = std::fabs(tr) - gamma(n) * mag - floor;
+    double v = std::fabs(tr) - gamma(n - 1) * mag - floor;  // the first term adds to 0 exactly
     if (v > 0.0)
         best = std::max(best, root(v, n, e0, 0));
 

@@ -28,7 +28,8 @@ struct Sweep {
     ltisim::Hold hold;
 };
 
-// Two states, two inputs, three outputs over eight uneven samples.
+// Two states, two inputs, three outputs over eight uneven samples, the last
+// interval long for A (odesim:stepSize).
 Sweep two_states(ltisim::Hold hold)
 {
     Vec u(16), t(8);
@@ -57,9 +58,10 @@ testsupport::Outcome plugin(const Sweep &s)
 
 testsupport::Outcome api(const Sweep &s)
 {
-    return testsupport::api_outcome([&](std::vector<ltisim::Warning> &) {
+    return testsupport::api_outcome([&](std::vector<ltisim::Warning> &warnings) {
         ltisim::OdesimResult r = ltisim::odesim(view(s.A), view(s.B), view(s.C), view(s.D),
                                                 view(s.u), s.t, s.x0, s.hold, true);
+        warnings = r.warnings;
         return std::vector<ltisim::Matrix>{r.y, r.x};
     });
 }
@@ -69,7 +71,7 @@ TEST(Api, CallsComeToWhatThePluginGives)
     struct Case {
         const char *name;
         Sweep s;
-        const char *id;  // of the error expected, "" for none
+        const char *id;  // of the error or first warning expected, "" for none
     };
     std::vector<Case> cases;
     for (const ltisim::Hold hold : {ltisim::Hold::zoh, ltisim::Hold::foh}) {
@@ -78,7 +80,12 @@ TEST(Api, CallsComeToWhatThePluginGives)
             change(s);
             cases.push_back({name, s, id});
         };
-        with("two states", "", [](Sweep &) {});
+        with("two states", "odesim:stepSize", [](Sweep &) {});
+        with("two states, finely sampled", "", [](Sweep &s) {
+            for (double &t : s.t)
+                t = 0.05 * t;
+        });
+        with("t decreasing", "odesim:timeOrder", [](Sweep &s) { std::swap(s.t[2], s.t[3]); });
         with("no states", "", [](Sweep &s) {
             s.A = matrix(0, 0);
             s.B = matrix(0, 2);
@@ -89,7 +96,8 @@ TEST(Api, CallsComeToWhatThePluginGives)
             s.u = matrix(0, 2);
             s.t.clear();
         });
-        with("a NaN input, carried through", "", [](Sweep &s) { s.u.data()[3] = nan; });
+        with("a NaN input, carried through", "odesim:stepSize",
+             [](Sweep &s) { s.u.data()[3] = nan; });
         with("B of three rows", "odesim:stateSpace", [](Sweep &s) { s.B = matrix(3, 2); });
         with("D of one column", "odesim:stateSpace", [](Sweep &s) { s.D = matrix(3, 1); });
         with("x0 of three states", "odesim:initialConditions",
@@ -100,13 +108,18 @@ TEST(Api, CallsComeToWhatThePluginGives)
         SCOPED_TRACE(c.name);
         const testsupport::Outcome expected = plugin(c.s), got = api(c.s);
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(expected.id, c.id) << expected.message;
+        const std::string id = expected.id.empty() && !expected.warnings.empty()
+                                   ? expected.warnings[0].identifier
+                                   : expected.id;
+        EXPECT_EQ(id, c.id) << expected.message;
         if (expected.id.empty()) {
             // Into the caller's memory: the same bits, with and without x.
             const testsupport::Output &Y = expected.outputs[0], &X = expected.outputs[1];
             Vec y(Y.bits.size(), nan), x(X.bits.size(), nan), y_only(Y.bits.size(), nan);
-            ltisim::odesim(y, x, view(c.s.A), view(c.s.B), view(c.s.C), view(c.s.D), view(c.s.u),
-                           c.s.t, c.s.x0, c.s.hold);
+            const std::vector<ltisim::Warning> warnings =
+                ltisim::odesim(y, x, view(c.s.A), view(c.s.B), view(c.s.C), view(c.s.D),
+                               view(c.s.u), c.s.t, c.s.x0, c.s.hold);
+            EXPECT_EQ(warnings, expected.warnings);
             ltisim::odesim(y_only, {}, view(c.s.A), view(c.s.B), view(c.s.C), view(c.s.D),
                            view(c.s.u), c.s.t, c.s.x0, c.s.hold);
             EXPECT_EQ(testsupport::bits(y), Y.bits);
