@@ -227,9 +227,11 @@ printf ("\n");
 
 function row = remainder_case (A, B, u, t, tau, h, ref)
   [Ad, Bd] = zohpair (A, B, h);
-  ## The rounding trap is shown here on purpose: lagsim's warning about it
-  ## (lagsim:stepRounding) is off for these calls.
+  ## The rounding trap and the remainders are shown here on purpose:
+  ## lagsim's warnings about them (lagsim:stepRounding, lagsim:remainder)
+  ## are off for these calls.
   warning ("off", "lagsim:stepRounding", "local");
+  warning ("off", "lagsim:remainder", "local");
   X = lagsim (A, B, Ad, Bd, h, u, t, tau, zeros (rows (A), 1));
   e = max (abs (X(:) - ref(:)));
   ## Intervals of the grid lagsim runs on: the sample times merged with

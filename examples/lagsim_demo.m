@@ -30,7 +30,10 @@ wn = 2;  zeta = 0.3;  tau2 = 0.8;
 A2 = [0, 1; -wn^2, -2 * zeta * wn];  B2 = [0; wn^2];
 [Ad2, Bd2] = zohpair (A2, B2, h);
 x2 = lagsim (A2, B2, Ad2, Bd2, h, u, t, 0, [0; 0]);
+## (On purpose: its warning, lagsim:remainder, is off for this call.)
+was = warning ("off", "lagsim:remainder");
 x2d = lagsim (A2, B2, Ad2, Bd2, h, u, t, tau2, [0; 0]);
+warning (was);
 exact2 = zeros (1, numel (t));
 for k = find (t > 1 + tau2)   # the response is 0 until then
   [~, response] = zohpair (A2, B2, t(k) - tau2 - 1);  # step response at t - tau - 1

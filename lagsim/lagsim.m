@@ -365,6 +365,8 @@
 ## and the recurrence; pages are refused where there can be none, and when
 ## their counts differ.
 %!test
+%! ## Delays that h does not divide: first-order steps, as these pages mean.
+%! warning ("off", "lagsim:remainder", "local");
 %! randn ("state", 3); rand ("state", 3);
 %! K = 13; n = 2; N = 41; he = 0.125; te = (0:N-1) * he;
 %! Ae = zeros (n, n, K); Be = zeros (n, 1, K); Ade = Ae; Bde = Be;
@@ -421,18 +423,25 @@
 ## identifier that turns it off, and the results of the call as read.
 %!test
 %! t10 = (0:20) / 10;                    # some intervals 0.09999999999999998
+%! pair = @(h) nthargout (1:2, @zohpair, A, B, h);
+%! p025 = pair (0.025);  p03 = pair (0.03);
 %! cases = {
 %!   "lagsim:nonScalar",      {A, B, Ad, Bd, [h 1 2], ones(1, 5), t, [1.5 2], 0}, {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}
 %!   "lagsim:matrixSamples",  {A, B, Ad, Bd, h, ones(5, 2), t, 1.5, 0},           {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}
 %!   "lagsim:argumentCount",  {0.5, 1, 2, 0, [1 1 1], 1, 7},                       {0.5, 1, 2, 0, [1 1 1], 1}
-%!   "lagsim:stepRounding",   {A, B, Ad, Bd, 0.025, ones(1, 21), t10, 0, 0},       {}
+%!   "lagsim:stepRounding",   {A, B, p025{:}, 0.025, ones(1, 21), t10, 0, 0},     {}
+%!   "lagsim:remainder",      {A, B, p03{:}, 0.03, ones(1, 21), t10, 0, 0},       {}
+%!   "lagsim:remainder",      {A, B, Ad, Bd, h, ones(1, 5), t, 0.3, 0},           {}
+%!   "lagsim:pairMismatch",   {A, B, 2 * Ad, Bd, h, ones(1, 5), t, 1.5, 0},       {}
+%!   "lagsim:pairMismatch",   {A, B, Ad, 1 - exp(-1), h, ones(1, 5), t, 1.5, 0},  {}
 %! };
 %! for k = 1:rows (cases)
 %!   [id, args, same] = cases(k, :){:};
 %!   lastwarn ("");
-%!   X = lagsim (args{:});
+%!   printed = evalc ("X = lagsim (args{:});");   # shown, here kept
 %!   [msg, got] = lastwarn ();
-%!   assert (got, id);
+%!   assert ({k, got}, {k, id});
+%!   assert (index (printed, msg) > 0);
 %!   if (! isempty (same))
 %!     assert (X, lagsim (same{:}));
 %!   endif
@@ -440,12 +449,25 @@
 %!   lastwarn ("");
 %!   assert (lagsim (args{:}), X);
 %!   assert (lastwarn (), "");
+%!   warning ("on", id);
 %! endfor
-%! ## h a hair shorter: no rounding, no warning, and the exact response
-%! lastwarn ("");
-%! warning ("on", "lagsim:stepRounding", "local");
-%! lagsim (A, B, Ad, Bd, 0.025 * (1 - 1e-9), ones (1, 21), t10, 0, 0);
-%! assert (lastwarn (), "");
+%! ## Valid calls, which do not warn: h a hair shorter (no rounding, a
+%! ## remainder of 4e-9 h), lagstep's step with its pair on a delay that
+%! ## 0.1 does not divide, zohpair's pair of two states on binary times.
+%! for id = {"lagsim:stepRounding", "lagsim:remainder", "lagsim:pairMismatch"}
+%!   warning ("on", id{1}, "local");
+%! endfor
+%! hs = 0.025 * (1 - 1e-9);
+%! [hl, Adl, Bdl] = lagstep (A, B, t10, 0.33);
+%! A2 = [0 1; -4 -1];  B2 = [0; 4];  [Ad2, Bd2] = zohpair (A2, B2, 1/32);
+%! valid = {{A, B, pair(hs){:}, hs, ones(1, 21), t10, 0, 0}
+%!          {A, B, Adl, Bdl, hl, ones(1, 21), t10, 0.33, 0}
+%!          {A2, B2, Ad2, Bd2, 1/32, ones(1, 21), (0:20) / 8, 0.25, [0; 0]}};
+%! for k = 1:numel (valid)
+%!   lastwarn ("");
+%!   lagsim (valid{k}{:});
+%!   assert ({k, lastwarn()}, {k, ""});
+%! endfor
 
 ## A first-order lag, its unit step response delayed by 1.5 against the
 ## undelayed one, on a grid of 0.25 with an exact base step of 0.125.

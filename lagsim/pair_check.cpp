@@ -16,13 +16,13 @@ namespace ltisim::lag {
 namespace {
 
 // ---- What the check and the call cost --------------------------------------
-// Estimates in units of about a nanosecond, fitted to the C++ API's calls
-// and zohpair_1 on one core of the project's machine for n = 1 .. 128
-// (docs/benchmarks.md, the pair check rows): a call takes about 3 us and
-// 1 + 0.07 n^2 per interval and page, its tables 0.05 n^3 per whole step of
-// every plant; zohpair about 0.35 n^2 (n + m) for each of its products, the
-// solve counted as one and a half. zohpair does not use the vector lanes the
-// propagation does, hence its larger share per operation.
+// Estimates in nanoseconds, fitted to zohpair_1 and the C++ API's calls on
+// one core of the project's machine for n = 1 .. 128 (the check rows of
+// docs/benchmarks.md): a call takes the host's own time, 0.5 us, and
+// 2 + 0.3 n + 0.05 n^2 per interval and page, its tables 0.05 n^3 per whole
+// step of every plant; zohpair 0.1 us and 0.3 n^2 (n + m) for each of its
+// products, the solve counted as one and a half. zohpair does not use the
+// vector lanes the propagation does, hence its larger share per operation.
 
 // zohpair's products for ||A h||_1 = norm: two to five by its degree, six
 // and one per squaring for the largest (the thresholds of lagsim/zohpair.cpp,
@@ -46,14 +46,16 @@ double zohpair_products(double norm)
 double zohpair_cost(int n, int m, double norm)
 {
     const double nn = static_cast<double>(n) * n;
-    return 70.0 + 0.35 * nn * (n + m) * (zohpair_products(norm) + 1.5);
+    return 100.0 + 0.3 * nn * (n + m) * (zohpair_products(norm) + 1.5);
 }
 
-double call_cost(int n, int K, const CallWork &w)
+double call_cost(int n, int K, const CallWork &w, double overhead)
 {
-    const double nn = static_cast<double>(n) * n;
-    return 3000.0 + static_cast<double>(K) * static_cast<double>(w.intervals) * (1.0 + 0.07 * nn) +
-           0.05 * nn * n * w.kmax;
+    const double nd = n;
+    return overhead + 500.0 +
+           static_cast<double>(K) * static_cast<double>(w.intervals) *
+               (2.0 + 0.3 * nd + 0.05 * nd * nd) +
+           0.05 * nd * nd * nd * w.kmax;
 }
 
 // ---- The comparison --------------------------------------------------------
@@ -126,7 +128,8 @@ PairCheck check_pairs(const PairOperands &p, double h, const CallWork &work, Cal
     const double per_page = (shared_A ? 0.0 : zohpair_cost(n, 1, norm)) +
                             (shared_A && p.B_paged ? 2.5 : 0.5) * static_cast<double>(nn);
     const double budget =
-        pair_budget * call_cost(n, p.K, work) / std::max(work.threads, 1) - once;
+        pair_budget * call_cost(n, p.K, work, host.call_overhead) / std::max(work.threads, 1) -
+        once;
     if (!(budget >= per_page))
         return r;
     const int pages = static_cast<int>(std::min<double>(r.needed, budget / per_page));

@@ -117,14 +117,57 @@
 %!assert (odesim (0, 1, 1, 0, u, t, 0, 0), yzoh)
 %!assert (odesim (0, 1, 1, 0, u, t, 0, 1), yfoh)
 
-## The value of method, truncated toward zero: 0 zoh, anything else foh.
+## The value of method, truncated toward zero: 0 zoh, anything else foh;
+## any value but 0 and 1 warns (odesim:method), saying what it was read as.
 %!test
-%! for m = [0, -0, 0.5, -0.9]
-%!   assert (odesim (0, 1, 1, 0, u, t, 0, m), yzoh);
+%! for m = [0, -0, 0.5, -0.9, 1, -1, 2.5, -3, Inf, NaN]
+%!   lastwarn ("");
+%!   printed = evalc ("y = odesim (0, 1, 1, 0, u, t, 0, m);");   # shown, here kept
+%!   if (fix (m) == 0)
+%!     assert (y, yzoh);
+%!   else
+%!     assert (y, yfoh);
+%!   endif
+%!   [msg, id] = lastwarn ();
+%!   if (m == 0 || m == 1)
+%!     assert (id, "");
+%!   else
+%!     assert ({m, id}, {m, "odesim:method"});
+%!     assert (index (printed, msg) > 0);
+%!   endif
 %! endfor
-%! for m = [1, -1, 2.5, -3, Inf, NaN]
-%!   assert (odesim (0, 1, 1, 0, u, t, 0, m), yfoh);
+%! assert (msg, "odesim: method = NaN is read as 1 (foh): its value truncated toward zero, 0 selects zoh and any other value foh; give 0 or 1");
+
+## Steps too long for A warn (odesim:stepSize), as does a decreasing t
+## (odesim:timeOrder), with the results of the call as read; valid calls
+## do not: dt times the spectral radius of A below 1, however large the
+## norm of A.
+%!test
+%! cases = {
+%!   "odesim:stepSize",  {-100, 100, 1, 0, ones(11, 1), (0:0.1:1)', 0}
+%!   "odesim:stepSize",  {[0 1; -100 0], [0; 1], [1 0], 0, ones(11, 1), (0:0.25:2.5)', [0 0]}
+%!   "odesim:timeOrder", {-1, 1, 1, 0, ones(3, 1), [0; 0.2; 0.1], 0}
+%!   "",                 {-100, 100, 1, 0, ones(101, 1), (0:0.005:0.5)', 0}
+%!   "",                 {[0 1; -100 0], [0; 1], [1 0], 0, ones(51, 1), (0:0.05:2.5)', [0 0]}
+%!   "",                 {[-1 1000; 0 -1], [0; 1], [1 0], 0, ones(11, 1), (0:0.5:5)', [0 0]}
+%!   "",                 {diag([-1 -1000]), [1; 1], [1 1], 0, ones(2001, 1), (0:0.0005:1)', [0 0]}
+%! };
+%! for k = 1:rows (cases)
+%!   [id, args] = cases(k, :){:};
+%!   lastwarn ("");
+%!   printed = evalc ("y = odesim (args{:});");   # shown, here kept
+%!   [msg, got] = lastwarn ();
+%!   assert ({k, got}, {k, id});
+%!   if (! isempty (id))
+%!     assert (index (printed, msg) > 0);
+%!     warning ("off", id, "local");
+%!     lastwarn ("");
+%!     assert (odesim (args{:}), y);
+%!     assert (lastwarn (), "");
+%!     warning ("on", id);
+%!   endif
 %! endfor
+%! assert (msg, "");
 
 ## Arguments after the eighth are ignored, whatever they are.
 %!assert (odesim (0, 1, 1, 0, u, t, 0, 1, {"x"}), yfoh)

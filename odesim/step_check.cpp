@@ -15,8 +15,8 @@ namespace ltisim::ode {
 namespace {
 
 constexpr double unit = 0x1p-53;  // unit roundoff
-// Squarings at most: k = 2^6, past which the bound gains little.
-constexpr int max_squarings = 6;
+// Powers at most: k = 2^6, past which the bound gains little.
+constexpr int max_powers = 6;
 // Share of a page's sweep the check may take.
 constexpr double step_budget = 0.03;
 // Doubles of scratch a call keeps on its stack (8 KB: A of up to 16 states).
@@ -57,17 +57,21 @@ double root(double v, int n, long long E, int j)
 }
 
 // C = X Y for n x n column-major matrices, each element a sum in ascending
-// order.
+// order of the inner index, column by column.
 void product(double *C, const double *X, const double *Y, int n)
 {
     const std::ptrdiff_t un = n;
-    for (std::ptrdiff_t j = 0; j < un; ++j)
-        for (std::ptrdiff_t i = 0; i < un; ++i) {
-            double sum = 0.0;
-            for (std::ptrdiff_t l = 0; l < un; ++l)
-                sum += X[l * un + i] * Y[j * un + l];
-            C[j * un + i] = sum;
+    for (std::ptrdiff_t j = 0; j < un; ++j) {
+        double *c = C + j * un;
+        for (std::ptrdiff_t i = 0; i < un; ++i)
+            c[i] = 0.0;
+        for (std::ptrdiff_t l = 0; l < un; ++l) {
+            const double y = Y[j * un + l];
+            const double *x = X + l * un;
+            for (std::ptrdiff_t i = 0; i < un; ++i)
+                c[i] = c[i] + x[i] * y;
         }
+    }
 }
 
 }  // namespace
@@ -88,33 +92,36 @@ int longest_interval(const double *t, int L, const ltisim::Interrupt &stop)
     return at;
 }
 
-double spectral_radius_bound(const double *A, int n, int squarings, double *scratch)
+double spectral_radius_bound(const double *A, int n, int powers, double *scratch)
 {
     if (n <= 0)
         return 0.0;
     const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+    // A rounded sum of c terms is off by at most gamma(c) times the sum of
+    // their magnitudes; terms that underflow add at most 2^-1074 each,
+    // which `floor` covers with room to spare.
+    const auto gamma = [](double c) { return 1.01 * c * unit; };
+    const double floor = static_cast<double>(nn) * 0x1p-1000;
+    double best = 0.0;
+
+    // k = 1: tr A, from the diagonal alone (n operations); the first term
+    // adds to +0.0 exactly.
+    double tr = 0.0, mag = 0.0;
+    for (int i = 0; i < n; ++i) {
+        tr += A[static_cast<std::ptrdiff_t>(i) * (n + 1)];
+        mag += std::fabs(A[static_cast<std::ptrdiff_t>(i) * (n + 1)]);
+    }
+    double v = std::fabs(tr) - gamma(n - 1) * mag - floor;
+    if (v > 0.0 && mag <= DBL_MAX)
+        best = v / n;
+
+    if (powers < 1)
+        return best;
     bool finite;
     const int e0 = scale_of(A, nn, finite);
     if (!finite)
         return 0.0;
     const double down = std::ldexp(1.0, -e0);  // A 2^-e0: every |element| below 1
-    // A rounded sum of c terms is off by at most gamma(c) times the sum of
-    // their magnitudes; products of scaled elements that underflow add at
-    // most 2^-1074 each, which `floor` covers with room to spare.
-    const auto gamma = [](double c) { return 1.01 * c * unit; };
-    const double floor = static_cast<double>(nn) * 0x1p-1000;
-    double best = 0.0;
-
-    // k = 1: tr A.
-    double tr = 0.0, mag = 0.0;
-    for (int i = 0; i < n; ++i) {
-        tr += A[static_cast<std::ptrdiff_t>(i) * (n + 1)] * down;
-        mag += std::fabs(A[static_cast<std::ptrdiff_t>(i) * (n + 1)] * down);
-    }
-    double v = std::fabs(tr) - gamma(n - 1) * mag - floor;  // the first term adds to 0 exactly
-    if (v > 0.0)
-        best = std::max(best, root(v, n, e0, 0));
-
     // k = 2: tr A^2 = sum over i, j of a_ij a_ji, without forming A^2.
     tr = 0.0;
     mag = 0.0;
@@ -135,7 +142,7 @@ double spectral_radius_bound(const double *A, int n, int squarings, double *scra
     // the rounded S S is off by |D| (|T| + |S|) + gamma(n) |S| |S| <=
     // (2 err + err^2 + gamma(n) (1 + err)^2) P P, P P itself rounded down by
     // at most gamma(n).
-    if (squarings <= 0 || scratch == nullptr)
+    if (powers < 2 || scratch == nullptr)
         return best;
     double *S = scratch, *P = S + nn, *S2 = P + nn, *P2 = S2 + nn;
     for (std::ptrdiff_t k = 0; k < nn; ++k) {
@@ -146,7 +153,7 @@ double spectral_radius_bound(const double *A, int n, int squarings, double *scra
     long long E = e0;
     double err = 0.0;
     const double g = gamma(n);
-    for (int j = 1; j <= std::min(squarings, max_squarings); ++j) {
+    for (int j = 1; j <= std::min(powers, max_powers); ++j) {
         product(S2, S, S, n);
         product(P2, P, P, n);
         err = (2 * err + err * err + g * (1 + err) * (1 + err)) * (1 + 2 * g);
@@ -191,36 +198,42 @@ StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, in
     r.dt = std::fabs(t[r.interval + 1] - t[r.interval]);
     if (!(r.dt > 0.0))
         return r;
-    // A page's sweep: per interval four products with A, four with B, one
-    // with C and one with D, in the vector lanes; the check's products run
-    // in no lanes, counted four times over. The call's own few microseconds
-    // count for a few thousand operations.
+    // Costs in nanoseconds, fitted to the C++ API's calls and to the bound
+    // on one core of the project's machine for n = 1 .. 128 (the check rows
+    // of docs/benchmarks.md): a call takes the host's own time, 0.3 us, and
+    // per interval and page 15 + 1.5 n + 0.13 n (n + m) + 0.03 p (n + m);
+    // the bound n for k = 1, 20 + 0.9 n^2 more for k = 2, and
+    // 150 + n^3 / 2 for each squaring (of A and of |A|). Each page's bound may take a few per
+    // cent of the call's share of that page, on the threads it runs on.
     const double nd = n, md = m, pd = p;
     const int pages = A_paged ? K : 1;
-    const double sweep = (8 * nd * nd + 8 * nd * md + 2 * pd * (nd + md)) * (L - 1);
-    const int threads = std::max(1, ltisim::threads_for(host.threads, K, sweep));
-    const double budget =
-        step_budget * (2000.0 + sweep * K) / threads / pages - 2 * nd * nd * 4;
-    const double squaring = 4 * nd * nd * nd * 4;
-    // A^2 alone adds nothing to the bound of k = 2: two squarings or none.
-    int squarings = static_cast<int>(std::min<double>(max_squarings, budget / squaring));
-    if (!(budget >= 2 * squaring))
-        squarings = 0;
+    const double interval = 15 + 1.5 * nd + 0.13 * nd * (nd + md) + 0.03 * pd * (nd + md);
+    const double sweep = interval * (L - 1) * K;
+    const int threads = std::max(1, ltisim::threads_for(host.threads, K, sweep / K));
+    double budget = step_budget * (host.call_overhead + 300 + sweep) / threads / pages;
+    const double traces = 20 + 0.9 * nd * nd, squaring = 150 + 0.5 * nd * nd * nd;
+    // k = 1 always (n operations); k = 2 within the budget; then k = 2^j
+    // after j squarings, two at least (A^2 alone adds nothing to k = 2).
+    int powers = 0;
+    if (budget >= traces) {
+        const double j = (budget - traces) / squaring;
+        powers = j >= 2 ? static_cast<int>(std::min<double>(max_powers, j)) : 1;
+    }
     // On the stack for a small A, so that whether the squarings run changes
     // no block the call takes.
     double local[small_scratch];
     double *scratch = local;
     const std::size_t doubles = 4 * static_cast<std::size_t>(n) * n;
-    if (squarings > 0 && doubles > small_scratch) {
+    if (powers >= 2 && doubles > small_scratch) {
         scratch = static_cast<double *>(host.take(doubles * sizeof(double)));
         if (scratch == nullptr)
-            squarings = 0;
+            powers = 1;
     }
     ltisim::Pace<> pace(stop);
     const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
     for (int k = 0; k < pages; ++k) {
-        pace.charge(static_cast<long long>(2 * nd * nd * (1 + 2 * nd * squarings)));
-        const double rho = spectral_radius_bound(A + k * nn, n, squarings, scratch);
+        pace.charge(static_cast<long long>(2 * nd * nd * (1 + 2 * nd * powers)));
+        const double rho = spectral_radius_bound(A + k * nn, n, powers, scratch);
         if (r.dt * rho > step_accuracy_limit) {
             r.page = A_paged ? k + 1 : 0;
             r.rho = rho;

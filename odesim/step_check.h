@@ -22,17 +22,18 @@ int longest_interval(const double *t, int L, const ltisim::Interrupt &stop);
 // A lower bound of rho(A) for the n x n column-major A, from traces of its
 // powers: |tr A^k| <= n rho(A)^k for every k, so (|tr A^k| / n)^(1/k) is
 // one, less the rounding of tr A^k, bounded alongside through the powers
-// of |A|. k = 1 and 2 cost O(n^2); with squarings >= 2, k = 4, 8, ..
-// 2^squarings (at most 64) after as many squarings of A and of |A|
-// (4 n^3 operations each). The powers are exact in
-// their spectrum (tr A^k is the sum of the eigenvalues' k-th powers, whatever
-// A's non-normality), so for a real spectrum and k = 2^6 the bound is within
-// a factor n^(-1/64) of rho(A); a dominant complex pair whose angle makes
-// one power's trace cancel has the next one's not cancel. A spectrum of
-// equal magnitudes spread around the circle can make every trace small:
-// the bound may then fall far short, never above. scratch holds
-// 4 n^2 doubles when squarings > 0. 0 for a matrix that is not finite.
-double spectral_radius_bound(const double *A, int n, int squarings, double *scratch);
+// of |A|. k = 1, 2, 4, .. 2^powers (powers at most 6): k = 1 and 2 cost
+// O(n^2); each further k one squaring of A and of |A| (4 n^3 operations),
+// so powers = 2 takes two squarings, 6 six. The traces are exact functions
+// of the spectrum (tr A^k is the sum of the eigenvalues' k-th powers,
+// whatever A's non-normality), so for a real spectrum the bound is within
+// a factor n^(-1/k) of rho(A) for the largest even k; a dominant complex
+// pair whose angle makes one power's trace cancel has the next one's not
+// cancel. A spectrum of equal magnitudes spread around the circle can make
+// every trace small: the bound may then fall far short, never above it.
+// scratch holds 4 n^2 doubles when powers >= 2. 0 for a matrix that is not
+// finite.
+double spectral_radius_bound(const double *A, int n, int powers, double *scratch);
 
 struct StepCheck {
     int page = -1;  // the first page found too coarse (from 1; 0 without pages); -1: none
@@ -42,9 +43,9 @@ struct StepCheck {
 };
 
 // The pages of A (K of them, n x n each, or one shared) against the longest
-// interval of t, the squarings for each bound within a few per cent of its
-// page's sweep (m inputs, p outputs); scratch from host (none: the O(n^2)
-// bounds alone).
+// interval of t, each bound with the powers that cost a few per cent of its
+// page's share of the call (m inputs, p outputs, the host's own time); its
+// scratch from host (none: k = 1 and 2 alone).
 StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, int K,
                           const double *t, int L, CallHost &host, const ltisim::Interrupt &stop);
 

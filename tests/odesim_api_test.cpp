@@ -28,13 +28,12 @@ struct Sweep {
     ltisim::Hold hold;
 };
 
-// Two states, two inputs, three outputs over eight uneven samples, the last
-// interval long for A (odesim:stepSize).
+// Two states, two inputs, three outputs over eight uneven samples.
 Sweep two_states(ltisim::Hold hold)
 {
     Vec u(16), t(8);
     for (int k = 0; k < 8; ++k) {
-        t[k] = 0.1 * k * k;
+        t[k] = 0.02 * k * k;
         u[k] = std::sin(0.9 * k);
         u[8 + k] = 1.0 - 0.1 * k;
     }
@@ -80,10 +79,14 @@ TEST(Api, CallsComeToWhatThePluginGives)
             change(s);
             cases.push_back({name, s, id});
         };
-        with("two states", "odesim:stepSize", [](Sweep &) {});
-        with("two states, finely sampled", "", [](Sweep &s) {
-            for (double &t : s.t)
-                t = 0.05 * t;
+        with("two states", "", [](Sweep &) {});
+        // One state of rate 100 (its own spectral radius, the same bound in
+        // both), intervals up to 0.26: odesim:stepSize.
+        with("a fast state", "odesim:stepSize", [](Sweep &s) {
+            s.A = scalar(-100.0);
+            s.B = matrix(1, 2, {1.0, 0.5});
+            s.C = matrix(3, 1, {1.0, 0.0, -1.0});
+            s.x0 = {0.5};
         });
         with("t decreasing", "odesim:timeOrder", [](Sweep &s) { std::swap(s.t[2], s.t[3]); });
         with("no states", "", [](Sweep &s) {
@@ -96,8 +99,7 @@ TEST(Api, CallsComeToWhatThePluginGives)
             s.u = matrix(0, 2);
             s.t.clear();
         });
-        with("a NaN input, carried through", "odesim:stepSize",
-             [](Sweep &s) { s.u.data()[3] = nan; });
+        with("a NaN input, carried through", "", [](Sweep &s) { s.u.data()[3] = nan; });
         with("B of three rows", "odesim:stateSpace", [](Sweep &s) { s.B = matrix(3, 2); });
         with("D of one column", "odesim:stateSpace", [](Sweep &s) { s.D = matrix(3, 1); });
         with("x0 of three states", "odesim:initialConditions",
