@@ -51,11 +51,16 @@
 % natural h often does not: with t = 0:0.1:10 some intervals come out as
 % 0.09999999999999998, so h = 0.025 takes three whole steps and an Euler
 % step of nearly a whole h there (an error of the order of h^2 |x''|).
-% lagsim warns when that happens (lagsim:stepRounding), and
+% lagsim warns when that happens (lagsim:stepRounding), and when an
+% interval ends in an Euler step over more than 1e-6 h for any other
+% reason (lagsim:remainder: h does not divide a sampling interval, or the
+% delay's shifted times split them into pieces it does not divide), and
 %   [h, Ad, Bd] = lagstep (A, B, t, tau)
 % returns a base step that divides every interval of the grid, delay
 % included, with its exact pair. A larger h costs nothing in accuracy (the
-% whole steps are exact for any h), only table entries.
+% whole steps are exact for any h), only table entries. (Ad, Bd) must be
+% the exact pair of (A, B) for h: lagsim compares it with zohpair's
+% (lagsim:pairMismatch).
 %
 % Two-stage recurrence (six arguments, or any count but nine from six up;
 % the first six are read). For k = 1..N, with z = x0 at the start:
@@ -88,11 +93,31 @@
 %   lagsim:argumentCount  7, 8 or 10 or more arguments: read as the
 %                         recurrence (the delayed form takes nine)
 %   lagsim:nonScalar      h or tau with several values: only the first is
-%                         used (one call, one step and one delay)
+%                         used (one call, one step and one delay); several
+%                         delays go one per page, reshape (tau, 1, 1, [])
 %   lagsim:matrixSamples  t or u with several rows and columns: t's first
 %                         column is read, u in column order
 %   lagsim:stepRounding   an interval that dt/h puts a rounding short of a
 %                         whole number of steps (see Choosing h)
+%   lagsim:remainder      an interval of the grid lagsim runs on (with a
+%                         delay, the merged one) ends in an Euler step over
+%                         a remainder of more than 1e-6 h: the first is
+%                         named, and the states from there on are only
+%                         first-order accurate (see Choosing h)
+%   lagsim:pairMismatch   (Ad, Bd) is not the exact pair of (A, B) for h:
+%                         each differs from zohpair (A, B, h)'s by more
+%                         than 1e-8 max (1, norm (A*h, 1)) relative to it
+%                         (1-norm), as far as rounding can explain; the
+%                         first page found off is named. It costs one
+%                         zohpair (a paged A: one per page; 5 us at 16
+%                         states, 0.2 ms at 64 on the project's machine),
+%                         and runs only as far as that is at most 3% of
+%                         the call, the host's own time included: in Octave
+%                         always up to 3 states, from about 400 intervals
+%                         (grid intervals times pages) at 4 states, 3000 at
+%                         8, 10000 at 16, 50000 at 64, never beyond 300
+%                         states; with a paged A, the first pages that fit
+%                         in that share, the others unchecked.
 %
 % Errors, each with an identifier to catch it by:
 %   "Time delay is too large" (lagsim:delayTooLarge; for a delay per page,

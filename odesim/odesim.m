@@ -19,7 +19,8 @@
 %   D       p x m feedthrough matrix
 %   u       L x m input samples, row k the input at t(k)
 %   t       L x 1 sample times, a column (need not increase: a repeated
-%           time is a zero step, a decreasing one steps backwards)
+%           time is a zero step, a decreasing one steps backwards, and
+%           warns: odesim:timeOrder)
 %   x0      1 x n initial state, a row
 %   method  optional scalar choosing how the input varies between samples;
 %           its value is truncated toward zero:
@@ -28,6 +29,7 @@
 %             any other value, NaN included: first-order hold (foh), the
 %               input going linearly from u(k,:) to u(k+1,:), the midpoint
 %               stages seeing (u(k,:) + u(k+1,:)) / 2.
+%           A value other than 0 or 1 warns (odesim:method).
 %   Arguments after the eighth are ignored.
 %
 %   y       L x p, row k the output C x(t(k)) + D u(k,:) at t(k).
@@ -51,26 +53,39 @@
 % Accuracy. One RK4 step per sample is fourth order: halving the sampling
 % interval divides the error by about 16, against the exact zoh or foh
 % solution (as the control package's lsim computes it). Sample finely
-% enough for the fastest dynamics of A: dt times the largest |eigenvalue|
-% of A well below 1.
+% enough for the fastest dynamics of A: dt times the spectral radius of A
+% (its largest |eigenvalue|) well below 1. At 1 one step of a real mode is
+% off by 2%; beyond 2.785 a step amplifies a mode it should damp, and the
+% result grows without bound (odesim:stepSize below warns of both).
 %
 % All arguments are real double matrices. Results are bit-for-bit the same
 % on every platform and instruction set: every sum adds its terms in a
 % fixed order, without fused multiply-adds.
 %
-% Errors, tested in this order, with the identifier to catch each by:
-%   "Too many output arguments."                    odesim:tooManyOutputs
-%   "Too few input arguments."                      odesim:tooFewInputs
+% Errors. The first six are odesim's own messages, kept word for word and
+% tested in this order, since callers compare them; each checks shapes
+% only, and has an identifier to catch it by:
+%   message, identifier              checks                 pass
+%   "Too many output arguments."     outputs requested      y = odesim (...)
+%     odesim:tooManyOutputs          (at most two)          or [y, x] = ...
+%   "Too few input arguments."       the argument count     7: A, B, C, D, u,
+%     odesim:tooFewInputs            (at least seven)       t, x0; 8: method
 %   "Argument method must be scalar, equal to 0 for zoh interpolation,
-%    different from 0 for foh interpolation ."     odesim:method
-%                                                   (method not 1 x 1)
-%   "Wrong state-space representation."             odesim:stateSpace
-%                                                   (A, B, C, D, u disagree)
-%   "Wrong initial conditions vector dimentions."   odesim:initialConditions
-%                                                   (x0 not 1 x n)
-%   "Wrong sampling-time vector dimensions."        odesim:samplingTimes
-%                                                   (t not L x 1)
-% then a message naming the argument, what was expected and what was given:
+%    different from 0 for foh interpolation ."
+%     odesim:method                  method 1 x 1           0 (zoh), 1 (foh)
+%   "Wrong state-space representation."
+%     odesim:stateSpace              B, C, D against A      A n x n, B n x m,
+%                                    and u: n = columns     C p x n, D p x m,
+%                                    of A, m = columns of   u L x m, one row
+%                                    u, p = rows of C       per sample (a row
+%                                                           u makes m = L)
+%   "Wrong initial conditions vector dimentions."
+%     odesim:initialConditions       x0 1 x n               x0 a row of n
+%   "Wrong sampling-time vector dimensions."
+%     odesim:samplingTimes           t L x 1, L = rows      t a column, one
+%                                    of u                   time per row of u
+% Then messages of our own, naming the argument, what was expected and
+% what was given:
 % an argument that is not a real, dense double array (odesim:class: single,
 % integer, logical, char, complex, sparse, cell, struct), pages where there
 % can be none or an array of four or more dimensions (odesim:dimensions:
@@ -81,6 +96,30 @@
 % working memory the host cannot provide end the call with odesim:memory,
 % naming what and how many bytes. A bad call never touches memory outside
 % its arguments.
+%
+% Warnings, for calls that run but probably not as meant (the results are
+% those of the call as read); each at most once per call, and each can be
+% turned off by its identifier, e.g. warning ("off", "odesim:stepSize"):
+%   odesim:stepSize   the longest sampling interval times the spectral
+%                     radius of A is above 1, where the accuracy above does
+%                     not hold, or beyond 2.785, RK4's stability limit on
+%                     the negative real axis. It names the interval, the
+%                     page of A and the bound. The spectral radius is
+%                     bounded from below by traces of powers of A,
+%                     (|trace (A^k)| / n)^(1/k) less their rounding, for
+%                     k = 1, 2, 4, .. 64, so the warning never fires for a
+%                     step within the limit, however large the norm of A;
+%                     it can miss one where the traces cancel (eigenvalues
+%                     of equal magnitude spread around a circle). k = 1
+%                     costs n operations, k = 2 n^2, each further k a
+%                     squaring (n^3); each page takes the powers that cost
+%                     at most 3% of its share of the call, the host's own
+%                     time included: in Octave k = 2 always up to 8 states
+%                     (from 40 samples at 16, 180 at 64), k = 64 from about
+%                     1500 samples up to 4 states, 6000 at 16, 40000 at 64.
+%   odesim:timeOrder  t decreases somewhere: the steps from there go
+%                     backwards in time (the first such sample is named)
+%   odesim:method     method is neither 0 nor 1: what it was read as
 %
 % Ctrl-C stops a long call within a tenth of a second (its work asks the
 % host every few milliseconds) and returns to the prompt;
