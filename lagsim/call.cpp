@@ -270,9 +270,11 @@ void warn_pair_mismatch(CallHost &host, const Context &c, const PairOperands &op
                         double h, const Steps &s, const ltisim::Interrupt &stop)
 {
     const int n = operands.n;
-    const CallWork work{s.intervals, s.kmax,
-                        ltisim::threads_for(host.threads, operands.K,
-                                            (2.0 * n * n + 32) * s.intervals)};
+    const CallWork work{
+        s.intervals, s.kmax,
+        operands.K > 1
+            ? ltisim::threads_for(host.threads, operands.K, (2.0 * n * n + 32) * s.intervals)
+            : 1};
     const PairCheck r = check_pairs(operands, h, work, host, stop);
     if (r.page < 0)
         return;

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "common/checks.h"
-#include "common/pace.h"
 #include "odesim/plan.h"
 #include "odesim/step_check.h"
 
@@ -79,27 +78,23 @@ void warn_method(ltisim::CallHost &host, double value, int method)
 }
 
 // A decreasing t: the steps from there go backwards in time.
-void warn_time_order(ltisim::CallHost &host, const double *t, int L)
+void warn_time_order(ltisim::CallHost &host, const double *t, int i)
 {
-    ltisim::Pace<> pace(host.interrupt);
-    for (int i = 1; i < L; ++i)
-        if (pace.charge(1), t[i] < t[i - 1]) {
-            ltisim::checks::warn(
-                host, checks, "timeOrder",
-                "t decreases: t(%d) = %s follows t(%d) = %s, and the steps from there "
-                "integrate backwards in time; give the sample times in increasing order",
-                i + 1, ltisim::checks::Number(t[i]).text, i,
-                ltisim::checks::Number(t[i - 1]).text);
-            return;
-        }
+    if (i < 0)
+        return;
+    ltisim::checks::warn(host, checks, "timeOrder",
+                         "t decreases: t(%d) = %s follows t(%d) = %s, and the steps from there "
+                         "integrate backwards in time; give the sample times in increasing order",
+                         i + 1, ltisim::checks::Number(t[i]).text, i,
+                         ltisim::checks::Number(t[i - 1]).text);
 }
 
 // The longest interval too long for A (odesim/step_check.h).
 void warn_step_size(ltisim::CallHost &host, const ltisim::Argument &A, int n, int m, int p,
-                    int K, const double *t, int L)
+                    int K, const double *t, int L, int longest)
 {
     const StepCheck r =
-        check_step_size(A.data, A.paged, n, m, p, K, t, L, host, host.interrupt);
+        check_step_size(A.data, A.paged, n, m, p, K, t, L, longest, host, host.interrupt);
     if (r.page < 0)
         return;
     char page[32] = "";
@@ -170,8 +165,9 @@ void call(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &ho
     const int method = checked == 8 ? method_of(args[argMethod].data[0]) : 0;
     if (checked == 8)
         warn_method(host, args[argMethod].data[0], method);
-    warn_time_order(host, args[argT].data, L);
-    warn_step_size(host, args[argA], n, m, p, pages.K, args[argT].data, L);
+    const TimeScan times = scan_times(args[argT].data, L, host.interrupt);
+    warn_time_order(host, args[argT].data, times.decreasing);
+    warn_step_size(host, args[argA], n, m, p, pages.K, args[argT].data, L, times.longest);
 
     // y for every accepted nlhs, 0 included, and x (L x n, row i the state
     // at t(i)) when two outputs are requested, page after page for an

@@ -115,8 +115,10 @@
 %                     squaring (n^3); each page takes the powers that cost
 %                     at most 3% of its share of the call, the host's own
 %                     time included: in Octave k = 2 always up to 8 states
-%                     (from 40 samples at 16, 180 at 64), k = 64 from about
+%                     (from 60 samples at 16, 190 at 64), k = 64 from about
 %                     1500 samples up to 4 states, 6000 at 16, 40000 at 64.
+%                     (Calls from C++, with no host's time, check from
+%                     about 45 samples.)
 %   odesim:timeOrder  t decreases somewhere: the steps from there go
 %                     backwards in time (the first such sample is named)
 %   odesim:method     method is neither 0 nor 1: what it was read as

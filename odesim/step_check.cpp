@@ -76,20 +76,66 @@ void product(double *C, const double *X, const double *Y, int n)
 
 }  // namespace
 
-int longest_interval(const double *t, int L, const ltisim::Interrupt &stop)
+TimeScan scan_times(const double *t, int L, const ltisim::Interrupt &stop)
 {
-    int at = -1;
+    // One pass: the largest and the smallest dt with where each first
+    // occurs, four of each side by side so that no comparison waits on the
+    // one before it. The longest |dt| is the larger of the one and minus
+    // the other (a NaN dt is passed over by both); the first negative dt is
+    // searched for only in a block that has one.
+    constexpr int block = 4096;
+    TimeScan r;
     double longest = -1.0;
     ltisim::Pace<> pace(stop);
-    for (int i = 0; i + 1 < L; ++i) {
-        pace.charge(1);
-        const double dt = std::fabs(t[i + 1] - t[i]);
-        if (dt > longest) {
-            longest = dt;
-            at = i;
+    for (int start = 0; start + 1 < L; start += block) {
+        pace.charge(2 * block);
+        const int end = L - 1 - start > block ? start + block : L - 1;  // intervals start .. end-1
+        double hi[4] = {0.0, 0.0, 0.0, 0.0}, lo[4] = {0.0, 0.0, 0.0, 0.0};
+        int hi_at[4] = {start, start, start, start}, lo_at[4] = {start, start, start, start};
+        int i = start;
+        for (; i + 4 <= end; i += 4)
+            for (int l = 0; l < 4; ++l) {
+                const double dt = t[i + l + 1] - t[i + l];
+                const bool up = dt > hi[l], down = dt < lo[l];
+                hi[l] = up ? dt : hi[l];
+                hi_at[l] = up ? i + l : hi_at[l];
+                lo[l] = down ? dt : lo[l];
+                lo_at[l] = down ? i + l : lo_at[l];
+            }
+        for (; i < end; ++i) {
+            const double dt = t[i + 1] - t[i];
+            const bool up = dt > hi[0], down = dt < lo[0];
+            hi[0] = up ? dt : hi[0];
+            hi_at[0] = up ? i : hi_at[0];
+            lo[0] = down ? dt : lo[0];
+            lo_at[0] = down ? i : lo_at[0];
         }
+        // The block's longest |dt| and its first index (0 when every dt is 0).
+        double most = 0.0;
+        int at = start;
+        bool back = false;
+        for (int l = 0; l < 4; ++l) {
+            back |= lo[l] < 0.0;
+            const double cand[2] = {hi[l], -lo[l]};
+            const int where[2] = {hi_at[l], lo_at[l]};
+            for (int c = 0; c < 2; ++c)
+                if (cand[c] > most || (cand[c] == most && where[c] < at)) {
+                    most = cand[c];
+                    at = where[c];
+                }
+        }
+        if (most > longest) {
+            longest = most;
+            r.longest = at;
+        }
+        if (back && r.decreasing < 0)
+            for (int j = start; j < end; ++j)
+                if (t[j + 1] < t[j]) {
+                    r.decreasing = j + 1;
+                    break;
+                }
     }
-    return at;
+    return r;
 }
 
 double spectral_radius_bound(const double *A, int n, int powers, double *scratch)
@@ -189,10 +235,11 @@ double spectral_radius_bound(const double *A, int n, int powers, double *scratch
 }
 
 StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, int K,
-                          const double *t, int L, CallHost &host, const ltisim::Interrupt &stop)
+                          const double *t, int L, int longest, CallHost &host,
+                          const ltisim::Interrupt &stop)
 {
     StepCheck r;
-    r.interval = longest_interval(t, L, stop);
+    r.interval = longest;
     if (r.interval < 0 || n <= 0 || K <= 0)
         return r;
     r.dt = std::fabs(t[r.interval + 1] - t[r.interval]);
@@ -202,18 +249,23 @@ StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, in
     // on one core of the project's machine for n = 1 .. 128 (the check rows
     // of docs/benchmarks.md): a call takes the host's own time, 0.3 us, and
     // per interval and page 15 + 1.5 n + 0.13 n (n + m) + 0.03 p (n + m);
-    // the bound n for k = 1, 20 + 0.9 n^2 more for k = 2, and
+    // the bound 30 + n for k = 1, 20 + 0.9 n^2 more for k = 2, and
     // 150 + n^3 / 2 for each squaring (of A and of |A|). Each page's bound may take a few per
     // cent of the call's share of that page, on the threads it runs on.
     const double nd = n, md = m, pd = p;
     const int pages = A_paged ? K : 1;
     const double interval = 15 + 1.5 * nd + 0.13 * nd * (nd + md) + 0.03 * pd * (nd + md);
     const double sweep = interval * (L - 1) * K;
-    const int threads = std::max(1, ltisim::threads_for(host.threads, K, sweep / K));
+    const int threads = K > 1 ? std::max(1, ltisim::threads_for(host.threads, K, sweep / K)) : 1;
     double budget = step_budget * (host.call_overhead + 300 + sweep) / threads / pages;
-    const double traces = 20 + 0.9 * nd * nd, squaring = 150 + 0.5 * nd * nd * nd;
-    // k = 1 always (n operations); k = 2 within the budget; then k = 2^j
-    // after j squarings, two at least (A^2 alone adds nothing to k = 2).
+    const double first = 30 + nd, traces = 20 + 0.9 * nd * nd,
+                 squaring = 150 + 0.5 * nd * nd * nd;
+    // k = 1 (n operations and the check's own few tens of nanoseconds),
+    // else no check; k = 2 within the budget; then k = 2^j after j
+    // squarings, two at least (A^2 alone adds nothing to k = 2).
+    if (budget < first)
+        return r;
+    budget -= first;
     int powers = 0;
     if (budget >= traces) {
         const double j = (budget - traces) / squaring;

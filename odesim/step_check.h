@@ -15,9 +15,14 @@ namespace ltisim::ode {
 constexpr double step_accuracy_limit = 1.0;
 constexpr double rk4_real_limit = 2.785293563405282;  // 1 + z + z^2/2 + z^3/6 + z^4/24 = 1
 
-// The longest interval |t[i+1] - t[i]| of t[0 .. L-1] (NaNs passed over):
-// its index i, or -1 when there is none; paced.
-int longest_interval(const double *t, int L, const ltisim::Interrupt &stop);
+// One paced pass over t[0 .. L-1]: the first sample i with t[i] < t[i-1],
+// and the first longest interval |t[i+1] - t[i]| (NaNs passed over), by
+// its index i; -1 where there is none.
+struct TimeScan {
+    int decreasing = -1;
+    int longest = -1;
+};
+TimeScan scan_times(const double *t, int L, const ltisim::Interrupt &stop);
 
 // A lower bound of rho(A) for the n x n column-major A, from traces of its
 // powers: |tr A^k| <= n rho(A)^k for every k, so (|tr A^k| / n)^(1/k) is
@@ -43,10 +48,11 @@ struct StepCheck {
 };
 
 // The pages of A (K of them, n x n each, or one shared) against the longest
-// interval of t, each bound with the powers that cost a few per cent of its
+// interval of t (from scan_times), each bound with the powers that cost a few per cent of its
 // page's share of the call (m inputs, p outputs, the host's own time); its
 // scratch from host (none: k = 1 and 2 alone).
 StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, int K,
-                          const double *t, int L, CallHost &host, const ltisim::Interrupt &stop);
+                          const double *t, int L, int longest, CallHost &host,
+                          const ltisim::Interrupt &stop);
 
 }  // namespace ltisim::ode

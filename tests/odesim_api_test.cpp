@@ -81,12 +81,16 @@ TEST(Api, CallsComeToWhatThePluginGives)
         };
         with("two states", "", [](Sweep &) {});
         // One state of rate 100 (its own spectral radius, the same bound in
-        // both), intervals up to 0.26: odesim:stepSize.
+        // both) on 60 samples 0.02 apart: odesim:stepSize.
         with("a fast state", "odesim:stepSize", [](Sweep &s) {
             s.A = scalar(-100.0);
             s.B = matrix(1, 2, {1.0, 0.5});
             s.C = matrix(3, 1, {1.0, 0.0, -1.0});
             s.x0 = {0.5};
+            s.u = matrix(60, 2, Vec(120, 1.0));
+            s.t.resize(60);
+            for (int k = 0; k < 60; ++k)
+                s.t[k] = 0.02 * k;
         });
         with("t decreasing", "odesim:timeOrder", [](Sweep &s) { std::swap(s.t[2], s.t[3]); });
         with("no states", "", [](Sweep &s) {
