@@ -118,7 +118,8 @@
 %                     (from 60 samples at 16, 190 at 64), k = 64 from about
 %                     1500 samples up to 4 states, 6000 at 16, 40000 at 64.
 %                     (Calls from C++, with no host's time, check from
-%                     about 45 samples.)
+%                     about 45 samples.) k = 2 is left out beyond 4096
+%                     states, the squarings beyond 300.
 %   odesim:timeOrder  t decreases somewhere: the steps from there go
 %                     backwards in time (the first such sample is named)
 %   odesim:method     method is neither 0 nor 1: what it was read as

@@ -17,6 +17,11 @@ namespace {
 constexpr double unit = 0x1p-53;  // unit roundoff
 // Powers at most: k = 2^6, past which the bound gains little.
 constexpr int max_powers = 6;
+// Largest orders for k = 2 and for the squarings: each is one stretch of
+// work without a word with the host (up to some 15 ms), which would keep
+// Ctrl-C waiting for larger ones.
+constexpr int max_trace_states = 4096;
+constexpr int max_squaring_states = 300;
 // Share of a page's sweep the check may take.
 constexpr double step_budget = 0.03;
 // Doubles of scratch a call keeps on its stack (8 KB: A of up to 16 states).
@@ -267,9 +272,11 @@ StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, in
         return r;
     budget -= first;
     int powers = 0;
-    if (budget >= traces) {
+    if (budget >= traces && n <= max_trace_states) {
         const double j = (budget - traces) / squaring;
-        powers = j >= 2 ? static_cast<int>(std::min<double>(max_powers, j)) : 1;
+        powers = j >= 2 && n <= max_squaring_states
+                     ? static_cast<int>(std::min<double>(max_powers, j))
+                     : 1;
     }
     // On the stack for a small A, so that whether the squarings run changes
     // no block the call takes.
