@@ -17,11 +17,11 @@ namespace {
 
 // ---- What the check and the call cost --------------------------------------
 // Estimates in nanoseconds, fitted to zohpair_1 and the C++ API's calls on
-// one core of the project's machine for n = 1 .. 128 (the check rows of
-// docs/benchmarks.md): a call takes the host's own time, 0.5 us, and
-// 2 + 0.3 n + 0.05 n^2 per interval and page, its tables 0.05 n^3 per whole
-// step of every plant; zohpair 0.1 us and 0.3 n^2 (n + m) for each of its
-// products, the solve counted as one and a half. zohpair does not use the
+// one core of the project's machine for n = 1 .. 128 (bench/check_cost,
+// which make bench runs, shows the result): a call takes the host's own
+// time, 0.5 us, and 2 + 0.3 n + 0.05 n^2 per interval and page, its tables
+// 0.05 n^3 per whole step of every plant; zohpair 0.1 us and 0.3 n^2 (n + m)
+// for each of its products, the solve counted as one and a half. zohpair does not use the
 // vector lanes the propagation does, hence its larger share per operation.
 
 // zohpair's products for ||A h||_1 = norm: two to five by its degree, six

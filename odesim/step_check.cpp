@@ -83,57 +83,47 @@ void product(double *C, const double *X, const double *Y, int n)
 
 TimeScan scan_times(const double *t, int L, const ltisim::Interrupt &stop)
 {
-    // One pass: the largest and the smallest dt with where each first
-    // occurs, four of each side by side so that no comparison waits on the
-    // one before it. The longest |dt| is the larger of the one and minus
-    // the other (a NaN dt is passed over by both); the first negative dt is
-    // searched for only in a block that has one.
-    constexpr int block = 4096;
+    // Chunk by chunk: a pass without branches finds the chunk's largest and
+    // smallest dt, four of each side by side so that no comparison waits on
+    // the one before it (a NaN dt is passed over by both); the longest |dt|
+    // is the larger of the one and minus the other. Only a chunk with a
+    // longer interval than any before it, or the first negative dt, is
+    // searched again for where.
+    constexpr int chunk = 64;
     TimeScan r;
     double longest = -1.0;
     ltisim::Pace<> pace(stop);
-    for (int start = 0; start + 1 < L; start += block) {
-        pace.charge(2 * block);
-        const int end = L - 1 - start > block ? start + block : L - 1;  // intervals start .. end-1
+    for (int start = 0; start + 1 < L; start += chunk) {
+        pace.charge(2 * chunk);
+        const int end = L - 1 - start > chunk ? start + chunk : L - 1;  // intervals start .. end-1
         double hi[4] = {0.0, 0.0, 0.0, 0.0}, lo[4] = {0.0, 0.0, 0.0, 0.0};
-        int hi_at[4] = {start, start, start, start}, lo_at[4] = {start, start, start, start};
         int i = start;
         for (; i + 4 <= end; i += 4)
             for (int l = 0; l < 4; ++l) {
                 const double dt = t[i + l + 1] - t[i + l];
-                const bool up = dt > hi[l], down = dt < lo[l];
-                hi[l] = up ? dt : hi[l];
-                hi_at[l] = up ? i + l : hi_at[l];
-                lo[l] = down ? dt : lo[l];
-                lo_at[l] = down ? i + l : lo_at[l];
+                hi[l] = dt > hi[l] ? dt : hi[l];
+                lo[l] = dt < lo[l] ? dt : lo[l];
             }
         for (; i < end; ++i) {
             const double dt = t[i + 1] - t[i];
-            const bool up = dt > hi[0], down = dt < lo[0];
-            hi[0] = up ? dt : hi[0];
-            hi_at[0] = up ? i : hi_at[0];
-            lo[0] = down ? dt : lo[0];
-            lo_at[0] = down ? i : lo_at[0];
+            hi[0] = dt > hi[0] ? dt : hi[0];
+            lo[0] = dt < lo[0] ? dt : lo[0];
         }
-        // The block's longest |dt| and its first index (0 when every dt is 0).
-        double most = 0.0;
-        int at = start;
-        bool back = false;
+        double most = 0.0, least = 0.0;
         for (int l = 0; l < 4; ++l) {
-            back |= lo[l] < 0.0;
-            const double cand[2] = {hi[l], -lo[l]};
-            const int where[2] = {hi_at[l], lo_at[l]};
-            for (int c = 0; c < 2; ++c)
-                if (cand[c] > most || (cand[c] == most && where[c] < at)) {
-                    most = cand[c];
-                    at = where[c];
-                }
+            most = hi[l] > most ? hi[l] : most;
+            least = lo[l] < least ? lo[l] : least;
         }
+        most = -least > most ? -least : most;
         if (most > longest) {
             longest = most;
-            r.longest = at;
+            for (int j = start; j < end; ++j)
+                if (std::fabs(t[j + 1] - t[j]) == most) {
+                    r.longest = j;
+                    break;
+                }
         }
-        if (back && r.decreasing < 0)
+        if (least < 0.0 && r.decreasing < 0)
             for (int j = start; j < end; ++j)
                 if (t[j + 1] < t[j]) {
                     r.decreasing = j + 1;
@@ -251,12 +241,14 @@ StepCheck check_step_size(const double *A, bool A_paged, int n, int m, int p, in
     if (!(r.dt > 0.0))
         return r;
     // Costs in nanoseconds, fitted to the C++ API's calls and to the bound
-    // on one core of the project's machine for n = 1 .. 128 (the check rows
-    // of docs/benchmarks.md): a call takes the host's own time, 0.3 us, and
-    // per interval and page 15 + 1.5 n + 0.13 n (n + m) + 0.03 p (n + m);
-    // the bound 30 + n for k = 1, 20 + 0.9 n^2 more for k = 2, and
-    // 150 + n^3 / 2 for each squaring (of A and of |A|). Each page's bound may take a few per
-    // cent of the call's share of that page, on the threads it runs on.
+    // on one core of the project's machine for n = 1 .. 128 (bench/check_cost,
+    // which make bench runs, shows the result): a call takes the host's own
+    // time, 0.3 us, and per interval and page 15 + 1.5 n + 0.13 n (n + m) +
+    // 0.03 p (n + m); the bound 30 + n for k = 1, 20 + 0.9 n^2 more for
+    // k = 2, and 150 + n^3 / 2 for each squaring (of A and of |A|). Each
+    // page's bound may take a few per cent of the call's share of that
+    // page, on the threads it runs on. (The scan of t is the time-order
+    // check's, made anyway.)
     const double nd = n, md = m, pd = p;
     const int pages = A_paged ? K : 1;
     const double interval = 15 + 1.5 * nd + 0.13 * nd * (nd + md) + 0.03 * pd * (nd + md);
