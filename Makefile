@@ -94,7 +94,7 @@ bench:
 	scripts/install-deps bench
 	$(CMAKE) --preset default >/dev/null
 	$(CMAKE) --build --preset default -j $(JOBS) --target lagsim_mex odesim_mex emptyplugin_mex \
-	  sim_bench machine alloc_check >/dev/null
+	  sim_bench machine check_cost alloc_check >/dev/null
 	bench/run $(BUILD)
 
 # The Octave package, from this tree alone (no earlier build): the plug-ins'

@@ -15,10 +15,12 @@ set(LTISIM_PLUGINS lagsim odesim __zohpair__)
 set(LTISIM_GATEWAY_SOURCES common/checks.cpp common/gateway.cpp common/pool.cpp
     host/interrupt.cpp)
 set(lagsim_PLUGIN_SOURCES lagsim/entry.cpp lagsim/mex_main.cpp lagsim/call.cpp
-    lagsim/propagation.cpp lagsim/plan.cpp lagsim/fast.cpp)
+    lagsim/pair_check.cpp lagsim/zohpair.cpp lagsim/propagation.cpp lagsim/plan.cpp
+    lagsim/fast.cpp)
 set(lagsim_PLUGIN_KERNELS lagsim/fast_kernels.inc)
 set(lagsim_PLUGIN_HELP lagsim/lagsim.m)
-set(odesim_PLUGIN_SOURCES odesim/entry.cpp odesim/mex_main.cpp odesim/call.cpp odesim/fast.cpp)
+set(odesim_PLUGIN_SOURCES odesim/entry.cpp odesim/mex_main.cpp odesim/call.cpp
+    odesim/step_check.cpp odesim/fast.cpp)
 set(odesim_PLUGIN_KERNELS odesim/fast_kernels.inc)
 set(odesim_PLUGIN_HELP odesim/odesim.m)
 set(__zohpair___PLUGIN_SOURCES lagsim/zohpair_mex.cpp lagsim/zohpair_call.cpp lagsim/zohpair.cpp)

@@ -29,6 +29,10 @@ public:
     Interrupt interrupt;
     // Threads an ensemble may run on (common/pool.h); 0: the default.
     int threads = 0;
+    // What the host itself spends on one call, in nanoseconds: a plug-in's
+    // host some microseconds, the C++ API next to nothing. The checks behind
+    // the warnings weigh their own cost against the whole call's.
+    double call_overhead = 0.0;
     // A block of `bytes` every byte of which the call writes before it reads
     // it; null when none can be had.
     virtual void *take(std::size_t bytes) = 0;

@@ -140,6 +140,8 @@ class MexHost : public CallHost {
 public:
     MexHost()
     {
+        // The empty plug-in's call in octave-cli (bench/short_calls.m).
+        call_overhead = 5000.0;
         interrupt = Interrupt{[](void *) {
                                   ltisim::host::check_interrupt();
                                   return false;

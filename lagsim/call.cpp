@@ -16,6 +16,7 @@
 #include "common/pace.h"
 #include "common/pool.h"
 #include "lagsim/kernels.h"
+#include "lagsim/pair_check.h"
 #include "lagsim/propagation.h"
 #include "ltisim/lagsim_routines.h"
 
@@ -177,8 +178,8 @@ void warn_several_values(CallHost &host, const Context &c, const Arg &h, const A
         return;
     ltisim::checks::warn(
         host, c, "nonScalar",
-        "%s%s%s: one call takes one base step and one delay; for several values call "
-        "lagsim once for each",
+        "%s%s%s: one call takes one base step and one delay; for several delays give one "
+        "per page (reshape (tau, 1, 1, [])), for several base steps call lagsim once for each",
         first, *first != '\0' && *second != '\0' ? "; " : "", second);
 }
 
@@ -214,7 +215,8 @@ void warn_matrix_samples(CallHost &host, const Context &c, const Arg *t, const A
 // An interval that dt / h puts just short of a whole number of base steps:
 // it gets one step fewer and an Euler step of nearly h, an error of order
 // h^2 where the caller surely meant none.
-void warn_short_by_rounding(CallHost &host, const Context &c, const Steps &s, double h, bool merged)
+void warn_short_by_rounding(CallHost &host, const Context &c, const Steps &s, double h,
+                            const char *grid)
 {
     if (s.short_by_rounding < 0)
         return;
@@ -226,9 +228,68 @@ void warn_short_by_rounding(CallHost &host, const Context &c, const Steps &s, do
         "Euler step of %s, where the rounding of the times took one whole step away; "
         "[h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that divides every "
         "interval",
-        Number(s.short_from).text, Number(s.short_to).text,
-        merged ? " (of the sample times merged with the shifted times t - tau)" : "",
-        Number(dt).text, sp.steps, Number(h).text, Number(sp.rem).text);
+        Number(s.short_from).text, Number(s.short_to).text, grid, Number(dt).text, sp.steps,
+        Number(h).text, Number(sp.rem).text);
+}
+
+// An interval that ends in an Euler step over more than a negligible
+// remainder: the state there is only first-order accurate in it.
+void warn_remainder(CallHost &host, const Context &c, const Steps &s, double h, const char *grid)
+{
+    if (s.long_remainder < 0)
+        return;
+    const double dt = s.remainder_to - s.remainder_from;
+    const Split sp = split(dt, h);
+    ltisim::checks::warn(
+        host, c, "remainder",
+        "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
+        "Euler step over the remainder %s, more than 1e-06 h, so the states from there on are "
+        "only first-order accurate; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step "
+        "that divides every interval",
+        Number(s.remainder_from).text, Number(s.remainder_to).text, grid, Number(dt).text,
+        sp.steps, Number(h).text, Number(sp.rem).text);
+}
+
+// What the grid of the warnings above is: the sample times, or merged with
+// the shifted times of one delay (of page `page` of a paged tau, or 0).
+void grid_name(char *text, std::size_t size, double delay, int page)
+{
+    if (delay == 0.0)
+        text[0] = '\0';
+    else if (page == 0)
+        std::snprintf(text, size, " (of the sample times merged with the shifted times t - tau)");
+    else
+        std::snprintf(text, size,
+                      " (of the sample times merged with the shifted times t - tau, tau = %s of "
+                      "page %d)",
+                      Number(delay).text, page);
+}
+
+// (Ad, Bd) not the exact pair of (A, B) for h, on the first page found so
+// within the check's budget (lagsim/pair_check.h).
+void warn_pair_mismatch(CallHost &host, const Context &c, const PairOperands &operands,
+                        double h, const Steps &s, const ltisim::Interrupt &stop)
+{
+    const int n = operands.n;
+    const CallWork work{
+        s.intervals, s.kmax,
+        operands.K > 1
+            ? ltisim::threads_for(host.threads, operands.K, (2.0 * n * n + 32) * s.intervals)
+            : 1};
+    const PairCheck r = check_pairs(operands, h, work, host, stop);
+    if (r.page < 0)
+        return;
+    char page[32] = "";
+    if (r.page > 0)
+        std::snprintf(page, sizeof page, "page %d: ", r.page);
+    ltisim::checks::warn(
+        host, c, "pairMismatch",
+        "%s(Ad, Bd) is not the exact pair of (A, B) for h = %s: Ad is off by %s and Bd by %s "
+        "relative to the exact pair (1-norm), where rounding explains %s at most; "
+        "[Ad, Bd] = zohpair (A, B, h) gives the pair, [h, Ad, Bd] = lagstep (A, B, t, tau) a "
+        "base step that divides every interval with its pair",
+        page, Number(h).text, Number(r.Ad_off).text, Number(r.Bd_off).text,
+        Number(r.tolerance).text);
 }
 
 // ---- Limits of the plan ----------------------------------------------------
@@ -515,7 +576,7 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
         });
     }
     double *X = nullptr, *U = nullptr;
-    bool warned_rounding = false;
+    bool warned_rounding = false, warned_remainder = false;
     for (int g = 0; g < pages.K || (g == 0 && !pages.paged);) {
         Group group{order != nullptr ? order + g : nullptr, pages.paged ? pages.K : 1};
         if (order != nullptr) {
@@ -536,20 +597,32 @@ void delayed(const Context &c, int nlhs, const Argument *given, CallHost &host)
         // The plan: one pass over the grid, bounded before its block is taken
         // and checked before anything runs.
         Propagation sim(plant(lead), Grid{times, pu.at(lead), N, delay, start}, hv,
-                        host.interrupt, PlanOptions{nullptr, true, true, pages.paged && u.a->paged});
+                        host.interrupt,
+                        PlanOptions{nullptr, true, true, true, pages.paged && u.a->paged});
         memory_before_plan(c, t, A, sim, N, n, delay != 0.0);
         void *plan_block = ltisim::checks::take(host, c, sim.plan_bytes(), "the plan of the grid");
         sim.plan(plan_block);
         if (!sim.within_step_limit())
             step_counts(sim.steps(), hv, h);
+        // The plan's warnings, each once per call: the first group's grid
+        // that has its case.
+        char grid[160];
+        grid_name(grid, sizeof grid, delay, tau.a->paged ? lead + 1 : 0);
         if (!warned_rounding)
-            warn_short_by_rounding(host, c, sim.steps(), hv, delay != 0.0);
+            warn_short_by_rounding(host, c, sim.steps(), hv, grid);
         warned_rounding = warned_rounding || sim.steps().short_by_rounding >= 0;
+        if (!warned_remainder)
+            warn_remainder(host, c, sim.steps(), hv, grid);
+        warned_remainder = warned_remainder || sim.steps().long_remainder >= 0;
         memory_after_plan(c, sim, n, hv);
 
         // Checked: from here on nothing fails (but the user may interrupt, or
         // the host run out of memory).
         if (g == 0) {
+            warn_pair_mismatch(host, c,
+                               PairOperands{A.data(), B.data(), Ad.data(), Bd.data(), A.a->paged,
+                                            B.a->paged, Ad.a->paged, Bd.a->paged, n, pages.K},
+                               hv, sim.steps(), host.interrupt);
             X = ltisim::checks::output(host, c, 0, static_cast<std::size_t>(n),
                                        static_cast<std::size_t>(N), K, "the output X");
             U = nlhs >= 2 ? ltisim::checks::output(host, c, 1, static_cast<std::size_t>(N), 1, K,

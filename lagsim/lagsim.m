@@ -51,11 +51,16 @@
 % natural h often does not: with t = 0:0.1:10 some intervals come out as
 % 0.09999999999999998, so h = 0.025 takes three whole steps and an Euler
 % step of nearly a whole h there (an error of the order of h^2 |x''|).
-% lagsim warns when that happens (lagsim:stepRounding), and
+% lagsim warns when that happens (lagsim:stepRounding), and when an
+% interval ends in an Euler step over more than 1e-6 h for any other
+% reason (lagsim:remainder: h does not divide a sampling interval, or the
+% delay's shifted times split them into pieces it does not divide), and
 %   [h, Ad, Bd] = lagstep (A, B, t, tau)
 % returns a base step that divides every interval of the grid, delay
 % included, with its exact pair. A larger h costs nothing in accuracy (the
-% whole steps are exact for any h), only table entries.
+% whole steps are exact for any h), only table entries. (Ad, Bd) must be
+% the exact pair of (A, B) for h: lagsim compares it with zohpair's
+% (lagsim:pairMismatch).
 %
 % Two-stage recurrence (six arguments, or any count but nine from six up;
 % the first six are read). For k = 1..N, with z = x0 at the start:
@@ -88,11 +93,31 @@
 %   lagsim:argumentCount  7, 8 or 10 or more arguments: read as the
 %                         recurrence (the delayed form takes nine)
 %   lagsim:nonScalar      h or tau with several values: only the first is
-%                         used (one call, one step and one delay)
+%                         used (one call, one step and one delay); several
+%                         delays go one per page, reshape (tau, 1, 1, [])
 %   lagsim:matrixSamples  t or u with several rows and columns: t's first
 %                         column is read, u in column order
 %   lagsim:stepRounding   an interval that dt/h puts a rounding short of a
 %                         whole number of steps (see Choosing h)
+%   lagsim:remainder      an interval of the grid lagsim runs on (with a
+%                         delay, the merged one) ends in an Euler step over
+%                         a remainder of more than 1e-6 h: the first is
+%                         named, and the states from there on are only
+%                         first-order accurate (see Choosing h)
+%   lagsim:pairMismatch   (Ad, Bd) is not the exact pair of (A, B) for h:
+%                         each differs from zohpair (A, B, h)'s by more
+%                         than 1e-8 max (1, norm (A*h, 1)) relative to it
+%                         (1-norm), as far as rounding can explain; the
+%                         first page found off is named. It costs one
+%                         zohpair (a paged A: one per page; 5 us at 16
+%                         states, 0.2 ms at 64 on the project's machine),
+%                         and runs only as far as that is at most 3% of
+%                         the call, the host's own time included: in Octave
+%                         always up to 3 states, from about 400 intervals
+%                         (grid intervals times pages) at 4 states, 3000 at
+%                         8, 10000 at 16, 50000 at 64, never beyond 300
+%                         states; with a paged A, the first pages that fit
+%                         in that share, the others unchecked.
 %
 % Errors, each with an identifier to catch it by:
 %   "Time delay is too large" (lagsim:delayTooLarge; for a delay per page,
@@ -368,6 +393,8 @@
 ## and the recurrence; pages are refused where there can be none, and when
 ## their counts differ.
 %!test
+%! ## Delays that h does not divide: first-order steps, as these pages mean.
+%! warning ("off", "lagsim:remainder", "local");
 %! randn ("state", 3); rand ("state", 3);
 %! K = 13; n = 2; N = 41; he = 0.125; te = (0:N-1) * he;
 %! Ae = zeros (n, n, K); Be = zeros (n, 1, K); Ade = Ae; Bde = Be;
@@ -424,18 +451,25 @@
 ## identifier that turns it off, and the results of the call as read.
 %!test
 %! t10 = (0:20) / 10;                    # some intervals 0.09999999999999998
+%! pair = @(h) nthargout (1:2, @zohpair, A, B, h);
+%! p025 = pair (0.025);  p03 = pair (0.03);
 %! cases = {
 %!   "lagsim:nonScalar",      {A, B, Ad, Bd, [h 1 2], ones(1, 5), t, [1.5 2], 0}, {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}
 %!   "lagsim:matrixSamples",  {A, B, Ad, Bd, h, ones(5, 2), t, 1.5, 0},           {A, B, Ad, Bd, h, ones(1, 5), t, 1.5, 0}
 %!   "lagsim:argumentCount",  {0.5, 1, 2, 0, [1 1 1], 1, 7},                       {0.5, 1, 2, 0, [1 1 1], 1}
-%!   "lagsim:stepRounding",   {A, B, Ad, Bd, 0.025, ones(1, 21), t10, 0, 0},       {}
+%!   "lagsim:stepRounding",   {A, B, p025{:}, 0.025, ones(1, 21), t10, 0, 0},     {}
+%!   "lagsim:remainder",      {A, B, p03{:}, 0.03, ones(1, 21), t10, 0, 0},       {}
+%!   "lagsim:remainder",      {A, B, Ad, Bd, h, ones(1, 5), t, 0.3, 0},           {}
+%!   "lagsim:pairMismatch",   {A, B, 2 * Ad, Bd, h, ones(1, 5), t, 1.5, 0},       {}
+%!   "lagsim:pairMismatch",   {A, B, Ad, 1 - exp(-1), h, ones(1, 5), t, 1.5, 0},  {}
 %! };
 %! for k = 1:rows (cases)
 %!   [id, args, same] = cases(k, :){:};
 %!   lastwarn ("");
-%!   X = lagsim (args{:});
+%!   printed = evalc ("X = lagsim (args{:});");   # shown, here kept
 %!   [msg, got] = lastwarn ();
-%!   assert (got, id);
+%!   assert ({k, got}, {k, id});
+%!   assert (index (printed, msg) > 0);
 %!   if (! isempty (same))
 %!     assert (X, lagsim (same{:}));
 %!   endif
@@ -443,12 +477,25 @@
 %!   lastwarn ("");
 %!   assert (lagsim (args{:}), X);
 %!   assert (lastwarn (), "");
+%!   warning ("on", id);
 %! endfor
-%! ## h a hair shorter: no rounding, no warning, and the exact response
-%! lastwarn ("");
-%! warning ("on", "lagsim:stepRounding", "local");
-%! lagsim (A, B, Ad, Bd, 0.025 * (1 - 1e-9), ones (1, 21), t10, 0, 0);
-%! assert (lastwarn (), "");
+%! ## Valid calls, which do not warn: h a hair shorter (no rounding, a
+%! ## remainder of 4e-9 h), lagstep's step with its pair on a delay that
+%! ## 0.1 does not divide, zohpair's pair of two states on binary times.
+%! for id = {"lagsim:stepRounding", "lagsim:remainder", "lagsim:pairMismatch"}
+%!   warning ("on", id{1}, "local");
+%! endfor
+%! hs = 0.025 * (1 - 1e-9);
+%! [hl, Adl, Bdl] = lagstep (A, B, t10, 0.33);
+%! A2 = [0 1; -4 -1];  B2 = [0; 4];  [Ad2, Bd2] = zohpair (A2, B2, 1/32);
+%! valid = {{A, B, pair(hs){:}, hs, ones(1, 21), t10, 0, 0}
+%!          {A, B, Adl, Bdl, hl, ones(1, 21), t10, 0.33, 0}
+%!          {A2, B2, Ad2, Bd2, 1/32, ones(1, 21), (0:20) / 8, 0.25, [0; 0]}};
+%! for k = 1:numel (valid)
+%!   lastwarn ("");
+%!   lagsim (valid{k}{:});
+%!   assert ({k, lastwarn()}, {k, ""});
+%! endfor
 
 ## A first-order lag, its unit step response delayed by 1.5 against the
 ## undelayed one, on a grid of 0.25 with an exact base step of 0.125.

@@ -34,13 +34,15 @@ void place(ltisim::Layout &l, Steps &s, int intervals)
 }
 
 StepPlanner::StepPlanner(Steps &s, double h, const ltisim::Interrupt &stop, Adjust adjust)
-    : s_(s), h_(h), adjust_(adjust), short_above_(HUGE_VAL), pace_(stop)
+    : s_(s), h_(h), adjust_(adjust), short_above_(HUGE_VAL), remainder_above_(HUGE_VAL),
+      pace_(stop)
 {
     s_.distinct = 0;
     s_.kmax = 0;
     s_.longest = 0.0;
     s_.refused = -1;
     s_.short_by_rounding = -1;
+    s_.long_remainder = -1;
     s_.uniform = false;
 }
 
@@ -49,6 +51,8 @@ void StepPlanner::watch_rounding(double slack)
     short_above_ = slack < h_ / 1024 ? h_ - slack : HUGE_VAL;
 }
 
+void StepPlanner::watch_remainders(double above) { remainder_above_ = above; }
+
 void StepPlanner::add_new(double from, double to, double dt)
 {
     Split sp = split(dt, h_);
@@ -56,10 +60,18 @@ void StepPlanner::add_new(double from, double to, double dt)
         s_.refused = static_cast<int>(next_);
         s_.refused_dt = dt;
     }
-    if (sp.rem > short_above_ && sp.ok && s_.short_by_rounding < 0) {
-        s_.short_by_rounding = static_cast<int>(next_);
-        s_.short_from = from;
-        s_.short_to = to;
+    // Both watches look at the split as the entry point makes it, before
+    // any adjustment; an interval short by rounding is only that.
+    if (sp.rem > short_above_ && sp.ok) {
+        if (s_.short_by_rounding < 0) {
+            s_.short_by_rounding = static_cast<int>(next_);
+            s_.short_from = from;
+            s_.short_to = to;
+        }
+    } else if (std::fabs(sp.rem) > remainder_above_ && sp.ok && s_.long_remainder < 0) {
+        s_.long_remainder = static_cast<int>(next_);
+        s_.remainder_from = from;
+        s_.remainder_to = to;
     }
     if (adjust_ != nullptr)
         sp = adjust_(sp, dt, h_);

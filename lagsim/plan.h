@@ -50,6 +50,11 @@ inline Split split(double dt, double h)
 
 // ---- The step plan of a grid -----------------------------------------------
 
+// A remainder of at most this times h is negligible: its Euler step's error,
+// of order (1e-6 h |A|)^2, is far below anything a base step h resolves.
+// lagstep's base steps leave no more.
+constexpr double remainder_bound = 1e-6;
+
 // Whole base steps the entry point lets one interval take. Not a memory
 // limit (the tables keep only the counts that occur) but one of time: the
 // tables are built by walking the chain of powers of Ad up to the largest
@@ -79,6 +84,10 @@ struct Steps {
     // times (-1: none), and where it lies.
     int short_by_rounding = -1;
     double short_from = 0.0, short_to = 0.0;
+    // The first other interval whose remainder StepPlanner::watch_remainders
+    // saw above its bound in magnitude (-1: none), and where it lies.
+    int long_remainder = -1;
+    double remainder_from = 0.0, remainder_to = 0.0;
     // Long grids: a bit for each count 0 .. max_steps, and the number of
     // bits set before each word, to find the distinct counts and their
     // entries in a paced pass instead of a sort of every count.
@@ -105,6 +114,10 @@ public:
     // rounding of times of that size (a slack of h / 1024 or more watches
     // nothing).
     void watch_rounding(double slack);
+    // Records in s.long_remainder the first interval, of those not short by
+    // rounding, whose remainder exceeds `above` in magnitude: an Euler step
+    // that is not negligible.
+    void watch_remainders(double above);
     // Adds the intervals between the points next(time) gives in turn (it
     // returns false when there are none left). An interval whose length
     // repeats that of the last interval, or of the one before it of another
@@ -172,7 +185,8 @@ private:
     Steps &s_;
     double h_;
     Adjust adjust_;
-    double short_above_;  // a remainder above it is one step short
+    double short_above_;      // a remainder above it is one step short
+    double remainder_above_;  // a remainder beyond it is not negligible
     ltisim::Pace<> pace_;
     std::ptrdiff_t next_ = 0;  // the next interval's index
     bool uniform_ = true;      // every split so far alike (none written)

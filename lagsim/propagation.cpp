@@ -97,6 +97,9 @@ void Propagation::plan(void *block)
     // (64 units in the last place of a double) of the largest time.
     if (options_.watch_rounding && N > 0)
         planner.watch_rounding(std::ldexp(std::fmax(std::fabs(t[0]), std::fabs(t[N - 1])), -46));
+    // Remainders lagstep's base step never leaves: above 1e-6 h.
+    if (options_.watch_remainders)
+        planner.watch_remainders(remainder_bound * h_);
     if (!g_.delayed()) {
         planner.add_times(t, N);
         held_ = g_.u;

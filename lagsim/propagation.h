@@ -43,6 +43,9 @@ struct PlanOptions {
     // Records the first interval a rounding short of a whole number of
     // steps (Steps::short_by_rounding).
     bool watch_rounding = false;
+    // Records the first other interval whose remainder exceeds 1e-6 h in
+    // magnitude (Steps::long_remainder).
+    bool watch_remainders = false;
     // Leaves a grid beyond the step limit unfinished, for the caller to
     // refuse (the entry point); otherwise every count is planned.
     bool step_limit = false;

@@ -3,6 +3,8 @@
 // of the API's own.
 #include "ltisim/odesim.h"
 
+#include <utility>
+
 #include "common/std_host.h"
 #include "odesim/call.h"
 
@@ -13,7 +15,7 @@ namespace {
 // for an ensemble): t a column, x0 a row (n values per page), the shapes the
 // plug-in asks for.
 template <typename View>
-void sweep(StdHost &host, int outputs, View A, View B, View C, View D, View u,
+std::vector<Warning> sweep(StdHost &host, int outputs, View A, View B, View C, View D, View u,
            std::span<const double> t, View x0, Hold hold)
 {
     const double method = hold == Hold::foh ? 1.0 : 0.0;
@@ -28,6 +30,7 @@ void sweep(StdHost &host, int outputs, View A, View B, View C, View D, View u,
                               argument(x0),
                               argument(method)};
     ltisim::ode::call(outputs, 8, args, host);
+    return std::move(host.warnings);
 }
 
 }  // namespace
@@ -40,18 +43,19 @@ OdesimPages odesim_pages(PagesView A, PagesView B, PagesView C, PagesView D, Pag
     StdHost host(options, "odesim");
     host.owned(0, &r.y);
     host.owned(1, &r.x);
-    sweep<PagesView>(host, states ? 2 : 1, A, B, C, D, u, t, x0, hold);
+    r.warnings = sweep<PagesView>(host, states ? 2 : 1, A, B, C, D, u, t, x0, hold);
     return r;
 }
 
-void odesim_pages(std::span<double> y, std::span<double> x, PagesView A, PagesView B,
-                  PagesView C, PagesView D, PagesView u, std::span<const double> t, PagesView x0,
-                  Hold hold, const Options &options)
+std::vector<Warning> odesim_pages(std::span<double> y, std::span<double> x, PagesView A,
+                                  PagesView B, PagesView C, PagesView D, PagesView u,
+                                  std::span<const double> t, PagesView x0, Hold hold,
+                                  const Options &options)
 {
     StdHost host(options, "odesim");
     host.into(0, y);
     host.into(1, x);
-    sweep<PagesView>(host, x.empty() ? 1 : 2, A, B, C, D, u, t, x0, hold);
+    return sweep<PagesView>(host, x.empty() ? 1 : 2, A, B, C, D, u, t, x0, hold);
 }
 
 OdesimResult odesim(MatrixView A, MatrixView B, MatrixView C, MatrixView D, MatrixView u,
@@ -62,18 +66,20 @@ OdesimResult odesim(MatrixView A, MatrixView B, MatrixView C, MatrixView D, Matr
     StdHost host(options, "odesim");
     host.owned(0, &r.y);
     host.owned(1, &r.x);
-    sweep<MatrixView>(host, states ? 2 : 1, A, B, C, D, u, t, MatrixView(x0), hold);
+    r.warnings =
+        sweep<MatrixView>(host, states ? 2 : 1, A, B, C, D, u, t, MatrixView(x0), hold);
     return r;
 }
 
-void odesim(std::span<double> y, std::span<double> x, MatrixView A, MatrixView B, MatrixView C,
-            MatrixView D, MatrixView u, std::span<const double> t, std::span<const double> x0,
-            Hold hold, const Options &options)
+std::vector<Warning> odesim(std::span<double> y, std::span<double> x, MatrixView A,
+                            MatrixView B, MatrixView C, MatrixView D, MatrixView u,
+                            std::span<const double> t, std::span<const double> x0, Hold hold,
+                            const Options &options)
 {
     StdHost host(options, "odesim");
     host.into(0, y);
     host.into(1, x);
-    sweep<MatrixView>(host, x.empty() ? 1 : 2, A, B, C, D, u, t, MatrixView(x0), hold);
+    return sweep<MatrixView>(host, x.empty() ? 1 : 2, A, B, C, D, u, t, MatrixView(x0), hold);
 }
 
 }  // namespace ltisim

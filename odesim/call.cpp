@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "common/checks.h"
 #include "common/guard.h"
 #include "odesim/plan.h"
+#include "odesim/step_check.h"
 
 namespace ltisim::ode {
 namespace {
@@ -62,6 +64,60 @@ int method_of(double value)
     return value > -1.0 && value < 1.0 ? 0 : 1;
 }
 
+// ---- Warnings: calls that run, but probably not as meant -------------------
+// Each kind at most once per call; each can be silenced by its identifier.
+
+// A method value other than 0 or 1: what it was read as.
+void warn_method(ltisim::CallHost &host, double value, int method)
+{
+    if (value == 0.0 || value == 1.0)
+        return;
+    ltisim::checks::warn(host, checks, "method",
+                         "method = %s is read as %d (%s): its value truncated toward zero, 0 "
+                         "selects zoh and any other value foh; give 0 or 1",
+                         ltisim::checks::Number(value).text, method, method == 0 ? "zoh" : "foh");
+}
+
+// A decreasing t: the steps from there go backwards in time.
+void warn_time_order(ltisim::CallHost &host, const double *t, int i)
+{
+    if (i < 0)
+        return;
+    ltisim::checks::warn(host, checks, "timeOrder",
+                         "t decreases: t(%d) = %s follows t(%d) = %s, and the steps from there "
+                         "integrate backwards in time; give the sample times in increasing order",
+                         i + 1, ltisim::checks::Number(t[i]).text, i,
+                         ltisim::checks::Number(t[i - 1]).text);
+}
+
+// The longest interval too long for A (odesim/step_check.h).
+void warn_step_size(ltisim::CallHost &host, const ltisim::Argument &A, int n, int m, int p,
+                    int K, const double *t, int L, int longest)
+{
+    const StepCheck r =
+        check_step_size(A.data, A.paged, n, m, p, K, t, L, longest, host, host.interrupt);
+    if (r.page < 0)
+        return;
+    char page[32] = "";
+    if (r.page > 0)
+        std::snprintf(page, sizeof page, " (page %d)", r.page);
+    const double z = r.dt * r.rho;
+    ltisim::checks::warn(
+        host, checks, "stepSize",
+        "the sampling interval from t(%d) = %s to t(%d) = %s, the longest (%s), times the "
+        "spectral radius of A%s, at least %s, is at least %s: %s; sample t more finely, with "
+        "intervals below 1 / %s",
+        r.interval + 1, ltisim::checks::Number(t[r.interval]).text, r.interval + 2,
+        ltisim::checks::Number(t[r.interval + 1]).text, ltisim::checks::Number(r.dt).text, page,
+        ltisim::checks::Number(r.rho).text, ltisim::checks::Number(z).text,
+        z > rk4_real_limit
+            ? "beyond 2.785, the end of RK4's stability interval on the negative real axis, "
+              "where a step amplifies the modes it should damp"
+            : "above 1, where the accuracy the help states (dt times the largest |eigenvalue| "
+              "of A well below 1) does not hold",
+        ltisim::checks::Number(r.rho).text);
+}
+
 }  // namespace
 
 namespace {
@@ -111,6 +167,11 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
     if (keep_states)
         output_fits("x", L, n, "rows of u by columns of A");
     const int method = checked == 8 ? method_of(args[argMethod].data[0]) : 0;
+    if (checked == 8)
+        warn_method(host, args[argMethod].data[0], method);
+    const TimeScan times = scan_times(args[argT].data, L, host.interrupt);
+    warn_time_order(host, args[argT].data, times.decreasing);
+    warn_step_size(host, args[argA], n, m, p, pages.K, args[argT].data, L, times.longest);
 
     // y for every accepted nlhs, 0 included, and x (L x n, row i the state
     // at t(i)) when two outputs are requested, page after page for an

@@ -19,7 +19,8 @@
 %   D       p x m feedthrough matrix
 %   u       L x m input samples, row k the input at t(k)
 %   t       L x 1 sample times, a column (need not increase: a repeated
-%           time is a zero step, a decreasing one steps backwards)
+%           time is a zero step, a decreasing one steps backwards, and
+%           warns: odesim:timeOrder)
 %   x0      1 x n initial state, a row
 %   method  optional scalar choosing how the input varies between samples;
 %           its value is truncated toward zero:
@@ -28,6 +29,7 @@
 %             any other value, NaN included: first-order hold (foh), the
 %               input going linearly from u(k,:) to u(k+1,:), the midpoint
 %               stages seeing (u(k,:) + u(k+1,:)) / 2.
+%           A value other than 0 or 1 warns (odesim:method).
 %   Arguments after the eighth are ignored.
 %
 %   y       L x p, row k the output C x(t(k)) + D u(k,:) at t(k).
@@ -51,26 +53,39 @@
 % Accuracy. One RK4 step per sample is fourth order: halving the sampling
 % interval divides the error by about 16, against the exact zoh or foh
 % solution (as the control package's lsim computes it). Sample finely
-% enough for the fastest dynamics of A: dt times the largest |eigenvalue|
-% of A well below 1.
+% enough for the fastest dynamics of A: dt times the spectral radius of A
+% (its largest |eigenvalue|) well below 1. At 1 one step of a real mode is
+% off by 2%; beyond 2.785 a step amplifies a mode it should damp, and the
+% result grows without bound (odesim:stepSize below warns of both).
 %
 % All arguments are real double matrices. Results are bit-for-bit the same
 % on every platform and instruction set: every sum adds its terms in a
 % fixed order, without fused multiply-adds.
 %
-% Errors, tested in this order, with the identifier to catch each by:
-%   "Too many output arguments."                    odesim:tooManyOutputs
-%   "Too few input arguments."                      odesim:tooFewInputs
+% Errors. The first six are odesim's own messages, kept word for word and
+% tested in this order, since callers compare them; each checks shapes
+% only, and has an identifier to catch it by:
+%   message, identifier              checks                 pass
+%   "Too many output arguments."     outputs requested      y = odesim (...)
+%     odesim:tooManyOutputs          (at most two)          or [y, x] = ...
+%   "Too few input arguments."       the argument count     7: A, B, C, D, u,
+%     odesim:tooFewInputs            (at least seven)       t, x0; 8: method
 %   "Argument method must be scalar, equal to 0 for zoh interpolation,
-%    different from 0 for foh interpolation ."     odesim:method
-%                                                   (method not 1 x 1)
-%   "Wrong state-space representation."             odesim:stateSpace
-%                                                   (A, B, C, D, u disagree)
-%   "Wrong initial conditions vector dimentions."   odesim:initialConditions
-%                                                   (x0 not 1 x n)
-%   "Wrong sampling-time vector dimensions."        odesim:samplingTimes
-%                                                   (t not L x 1)
-% then a message naming the argument, what was expected and what was given:
+%    different from 0 for foh interpolation ."
+%     odesim:method                  method 1 x 1           0 (zoh), 1 (foh)
+%   "Wrong state-space representation."
+%     odesim:stateSpace              B, C, D against A      A n x n, B n x m,
+%                                    and u: n = columns     C p x n, D p x m,
+%                                    of A, m = columns of   u L x m, one row
+%                                    u, p = rows of C       per sample (a row
+%                                                           u makes m = L)
+%   "Wrong initial conditions vector dimentions."
+%     odesim:initialConditions       x0 1 x n               x0 a row of n
+%   "Wrong sampling-time vector dimensions."
+%     odesim:samplingTimes           t L x 1, L = rows      t a column, one
+%                                    of u                   time per row of u
+% Then messages of our own, naming the argument, what was expected and
+% what was given:
 % an argument that is not a real, dense double array (odesim:class: single,
 % integer, logical, char, complex, sparse, cell, struct), pages where there
 % can be none or an array of four or more dimensions (odesim:dimensions:
@@ -81,6 +96,33 @@
 % working memory the host cannot provide end the call with odesim:memory,
 % naming what and how many bytes. A bad call never touches memory outside
 % its arguments.
+%
+% Warnings, for calls that run but probably not as meant (the results are
+% those of the call as read); each at most once per call, and each can be
+% turned off by its identifier, e.g. warning ("off", "odesim:stepSize"):
+%   odesim:stepSize   the longest sampling interval times the spectral
+%                     radius of A is above 1, where the accuracy above does
+%                     not hold, or beyond 2.785, RK4's stability limit on
+%                     the negative real axis. It names the interval, the
+%                     page of A and the bound. The spectral radius is
+%                     bounded from below by traces of powers of A,
+%                     (|trace (A^k)| / n)^(1/k) less their rounding, for
+%                     k = 1, 2, 4, .. 64, so the warning never fires for a
+%                     step within the limit, however large the norm of A;
+%                     it can miss one where the traces cancel (eigenvalues
+%                     of equal magnitude spread around a circle). k = 1
+%                     costs n operations, k = 2 n^2, each further k a
+%                     squaring (n^3); each page takes the powers that cost
+%                     at most 3% of its share of the call, the host's own
+%                     time included: in Octave k = 2 always up to 8 states
+%                     (from 60 samples at 16, 190 at 64), k = 64 from about
+%                     1500 samples up to 4 states, 6000 at 16, 40000 at 64.
+%                     (Calls from C++, with no host's time, check from
+%                     about 45 samples.) k = 2 is left out beyond 4096
+%                     states, the squarings beyond 300.
+%   odesim:timeOrder  t decreases somewhere: the steps from there go
+%                     backwards in time (the first such sample is named)
+%   odesim:method     method is neither 0 nor 1: what it was read as
 %
 % Ctrl-C stops a long call within a tenth of a second (its work asks the
 % host every few milliseconds) and returns to the prompt;
@@ -121,14 +163,57 @@
 %!assert (odesim (0, 1, 1, 0, u, t, 0, 0), yzoh)
 %!assert (odesim (0, 1, 1, 0, u, t, 0, 1), yfoh)
 
-## The value of method, truncated toward zero: 0 zoh, anything else foh.
+## The value of method, truncated toward zero: 0 zoh, anything else foh;
+## any value but 0 and 1 warns (odesim:method), saying what it was read as.
 %!test
-%! for m = [0, -0, 0.5, -0.9]
-%!   assert (odesim (0, 1, 1, 0, u, t, 0, m), yzoh);
+%! for m = [0, -0, 0.5, -0.9, 1, -1, 2.5, -3, Inf, NaN]
+%!   lastwarn ("");
+%!   printed = evalc ("y = odesim (0, 1, 1, 0, u, t, 0, m);");   # shown, here kept
+%!   if (fix (m) == 0)
+%!     assert (y, yzoh);
+%!   else
+%!     assert (y, yfoh);
+%!   endif
+%!   [msg, id] = lastwarn ();
+%!   if (m == 0 || m == 1)
+%!     assert (id, "");
+%!   else
+%!     assert ({m, id}, {m, "odesim:method"});
+%!     assert (index (printed, msg) > 0);
+%!   endif
 %! endfor
-%! for m = [1, -1, 2.5, -3, Inf, NaN]
-%!   assert (odesim (0, 1, 1, 0, u, t, 0, m), yfoh);
+%! assert (msg, "odesim: method = NaN is read as 1 (foh): its value truncated toward zero, 0 selects zoh and any other value foh; give 0 or 1");
+
+## Steps too long for A warn (odesim:stepSize), as does a decreasing t
+## (odesim:timeOrder), with the results of the call as read; valid calls
+## do not: dt times the spectral radius of A below 1, however large the
+## norm of A.
+%!test
+%! cases = {
+%!   "odesim:stepSize",  {-100, 100, 1, 0, ones(11, 1), (0:0.1:1)', 0}
+%!   "odesim:stepSize",  {[0 1; -100 0], [0; 1], [1 0], 0, ones(11, 1), (0:0.25:2.5)', [0 0]}
+%!   "odesim:timeOrder", {-1, 1, 1, 0, ones(3, 1), [0; 0.2; 0.1], 0}
+%!   "",                 {-100, 100, 1, 0, ones(101, 1), (0:0.005:0.5)', 0}
+%!   "",                 {[0 1; -100 0], [0; 1], [1 0], 0, ones(51, 1), (0:0.05:2.5)', [0 0]}
+%!   "",                 {[-1 1000; 0 -1], [0; 1], [1 0], 0, ones(11, 1), (0:0.5:5)', [0 0]}
+%!   "",                 {diag([-1 -1000]), [1; 1], [1 1], 0, ones(2001, 1), (0:0.0005:1)', [0 0]}
+%! };
+%! for k = 1:rows (cases)
+%!   [id, args] = cases(k, :){:};
+%!   lastwarn ("");
+%!   printed = evalc ("y = odesim (args{:});");   # shown, here kept
+%!   [msg, got] = lastwarn ();
+%!   assert ({k, got}, {k, id});
+%!   if (! isempty (id))
+%!     assert (index (printed, msg) > 0);
+%!     warning ("off", id, "local");
+%!     lastwarn ("");
+%!     assert (odesim (args{:}), y);
+%!     assert (lastwarn (), "");
+%!     warning ("on", id);
+%!   endif
 %! endfor
+%! assert (msg, "");
 
 ## Arguments after the eighth are ignored, whatever they are.
 %!assert (odesim (0, 1, 1, 0, u, t, 0, 1, {"x"}), yfoh)

@@ -32,7 +32,8 @@ struct Delayed {
 };
 
 // Two states, the exact pair of the base step h, sample times 0.3 apart
-// (every interval ends in a remainder), a delay that merges the grids.
+// (every interval ends in a remainder: lagsim:remainder), a delay that
+// merges the grids.
 Delayed two_states(double h = 0.25)
 {
     const Vec A{-1.0, 0.0, 0.5, -2.0}, B{1.0, 0.5};
@@ -83,9 +84,9 @@ TEST(Api, DelayedCallsComeToWhatThePluginGives)
         change(d);
         cases.push_back({name, d, id});
     };
-    with("merged grids", "", [](Delayed &) {});
-    with("no delay", "", [](Delayed &d) { d.tau = 0.0; });
-    with("x0 a row, t a row", "", [](Delayed &d) {
+    with("merged grids", "lagsim:remainder", [](Delayed &) {});
+    with("no delay", "lagsim:remainder", [](Delayed &d) { d.tau = 0.0; });
+    with("x0 a row, t a row", "lagsim:remainder", [](Delayed &d) {
         d.x0 = matrix(1, 2, {0.1, -0.2});
         d.t = matrix(1, 11, d.t.values());
     });
@@ -111,7 +112,7 @@ TEST(Api, DelayedCallsComeToWhatThePluginGives)
         std::swap(t[3], t[4]);
         d.t = matrix(11, 1, t);
     });
-    with("a NaN input, carried through", "", [](Delayed &d) {
+    with("a NaN input, carried through", "lagsim:remainder", [](Delayed &d) {
         Vec u = d.u.values();
         u[5] = nan;
         d.u = matrix(1, 11, u);

@@ -15,6 +15,7 @@
 #include "host/standalone.h"
 #include "lagsim/entry.h"
 #include "ltisim/lagsim_routines.h"
+#include "ltisim/zohpair.h"
 #include "tests/reference/lagsim.h"
 
 using namespace ltisim::standalone;
@@ -39,6 +40,40 @@ Args lag(const Vec &t, const Vec &u, double tau, double x0 = 0)
     using ltisim::standalone::scalar;
     return {scalar(-1), scalar(1), scalar(lag_Ad), scalar(lag_Bd), scalar(0.5),
             rowv(u),    rowv(t),   scalar(tau),    scalar(x0)};
+}
+
+// A 1 x 1 x K array, one value per page.
+Array one_per_page(const Vec &v)
+{
+    Array a = ltisim::standalone::make(mxDOUBLE_CLASS, {1, 1, v.size()});
+    std::copy(v.begin(), v.end(), a.data());
+    return a;
+}
+
+// The same lag with the base step h and its exact pair (e^-h, 1 - e^-h).
+Args lag_h(const Vec &t, const Vec &u, double tau, double h)
+{
+    using ltisim::standalone::scalar;
+    return {scalar(-1), scalar(1), scalar(std::exp(-h)), scalar(-std::expm1(-h)), scalar(h),
+            rowv(u),    rowv(t),   scalar(tau),          scalar(0)};
+}
+
+// x' = -x + u in each of 16 states, on N samples 0.5 apart, h = 0.5 and
+// twice the pair's Ad.
+Args sixteen_states(int N)
+{
+    using ltisim::standalone::matrix;
+    using ltisim::standalone::scalar;
+    Vec A(256, 0.0), Ad(256, 0.0), t(N);
+    for (int i = 0; i < 16; ++i) {
+        A[i * 17] = -1;
+        Ad[i * 17] = 2 * lag_Ad;
+    }
+    for (int i = 0; i < N; ++i)
+        t[i] = 0.5 * i;
+    return {matrix(16, 16, A), matrix(16, 1, Vec(16, 1.0)), matrix(16, 16, Ad),
+            matrix(16, 1, Vec(16, lag_Bd)), scalar(0.5), rowv(Vec(N, 1.0)), rowv(t), scalar(0),
+            matrix(16, 1, Vec(16, 0.0))};
 }
 
 ltisim::standalone::CallResult run(int nlhs, const Args &args)
@@ -294,7 +329,8 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
          with(good, {{5, rowv({0.5, 1, 2})}, {8, ltisim::standalone::column({1.5, 2})}}), good,
          "lagsim:nonScalar",
          "h is 1 x 3, only h(1) = 0.5 is used; tau is 2 x 1, only tau(1) = 1.5 is used: one call "
-         "takes one base step and one delay; for several values call lagsim once for each"},
+         "takes one base step and one delay; for several delays give one per page (reshape (tau, "
+         "1, 1, [])), for several base steps call lagsim once for each"},
         {"matrix t and u",
          with(good,
               {{7, matrix(5, 2, {0, 1, 2, 3, 4, 9, 9, 9, 9, 9})}, {6, matrix(5, 2, Vec(10, 1.0))}}),
@@ -316,7 +352,7 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
          "7 and later ignored; the delayed form takes 9 arguments (A, B, Ad, Bd, h, u, t, tau, "
          "x0)"},
         {"dt / h a rounding short",
-         with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025)}}),
+         lag_h(tenths, Vec(8, 1.0), 0, 0.025),
          {},
          "lagsim:stepRounding",
          "the interval from 0.30000000000000004 to 0.4 is 0.09999999999999998 long: 3 whole steps "
@@ -324,21 +360,93 @@ TEST(Entry, LikelyMistakesWarnOnceAndChangeNothing)
          "took one whole step away; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that "
          "divides every interval"},
         {"on the merged grid",
-         with(lag({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0.35), {{5, scalar(0.025)}}),
+         lag_h({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0.35, 0.025),
          {},
          "lagsim:stepRounding",
          "the interval from 0.025000000000000022 to 0.125 (of the sample times merged with the "
          "shifted times t - tau) is 0.09999999999999998 long: 3 whole steps..."},
-        // Not a rounding: h a hair shorter, a remainder of a third of h, exact binary steps.
-        {"h a hair shorter",
-         with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.025 * (1 - 1e-9))}}),
+        // 0.1 - 3 * 0.03 = 0.1 - 0.09, exact: 0.010000000000000009, a third of h.
+        {"a remainder",
+         lag_h(tenths, Vec(8, 1.0), 0, 0.03),
+         {},
+         "lagsim:remainder",
+         "the interval from 0 to 0.1 is 0.1 long: 3 whole steps of h = 0.03 and an Euler step "
+         "over the remainder 0.010000000000000009, more than 1e-06 h, so the states from there "
+         "on are only first-order accurate; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base "
+         "step that divides every interval"},
+        // h divides the sample intervals 0.125 but not the delay's: the shifted
+        // time 0.375 - 0.3 = 0.07500000000000001 leaves 2 steps and 0.0125.
+        {"a remainder of the merged grid",
+         lag_h({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0.3, 0.03125),
+         {},
+         "lagsim:remainder",
+         "the interval from 0 to 0.07500000000000001 (of the sample times merged with the shifted "
+         "times t - tau) is 0.07500000000000001 long: 2 whole steps of h = 0.03125 and an Euler "
+         "step over the remainder 0.012500000000000011, more than 1e-06 h..."},
+        {"a remainder on page 2's grid",
+         with(lag_h({0, 0.125, 0.25, 0.375, 0.5}, Vec(5, 1.0), 0, 0.03125),
+              {{8, one_per_page({0.25, 0.3})}}),
+         {},
+         "lagsim:remainder",
+         "the interval from 0 to 0.07500000000000001 (of the sample times merged with the shifted "
+         "times t - tau, tau = 0.3 of page 2) is 0.07500000000000001 long..."},
+        // Twice the pair's Ad; a Bd of 2h, off by (e^-h - e^-2h) / (1 - e^-h) = e^-h.
+        {"Ad doubled",
+         with(lag_h({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5, 0.5), {{3, scalar(2 * lag_Ad)}}),
+         {},
+         "lagsim:pairMismatch",
+         "(Ad, Bd) is not the exact pair of (A, B) for h = 0.5: Ad is off by 1 and Bd by..."},
+        {"Bd of 2h",
+         with(lag_h({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5, 0.5), {{4, scalar(-std::expm1(-1.0))}}),
+         {},
+         "lagsim:pairMismatch",
+         "(Ad, Bd) is not the exact pair of (A, B) for h = 0.5: Ad is off by 0 and Bd by "
+         "0.60653065971263..."},
+        {"one page's Bd of 2h",
+         [&] {
+             Vec Bd(64, lag_Bd);
+             Bd[40] = -std::expm1(-1.0);
+             Vec t(400);
+             for (int i = 0; i < 400; ++i)
+                 t[i] = 0.5 * i;
+             return with(lag_h(t, Vec(400, 1.0), 0, 0.5),
+                         {{4, one_per_page(Bd)}});
+         }(),
+         {},
+         "lagsim:pairMismatch",
+         "page 41: (Ad, Bd) is not the exact pair of (A, B) for h = 0.5: Ad is off by 0 and Bd "
+         "by 0.60653065971263..."},
+        // The pair check costs one zohpair, 16 states' some 7 us: skipped for a
+        // call of 3 samples, made for one of 20000.
+        {"a wrong pair of 16 states, 3 samples", sixteen_states(3), {}, nullptr},
+        {"a wrong pair of 16 states, 20000 samples",
+         sixteen_states(20000),
+         {},
+         "lagsim:pairMismatch",
+         "(Ad, Bd) is not the exact pair of (A, B) for h = 0.5: Ad is off by 1 and Bd by..."},
+        // Valid calls that must not warn: h a hair shorter leaves remainders
+        // of 4e-9 h; lagstep's step for t = k / 10 and tau = 0.3 (its help's
+        // example), 0.09999999999999964, with its pair; binary steps.
+        {"h a hair shorter", lag_h(tenths, Vec(8, 1.0), 0, 0.025 * (1 - 1e-9)), {}, nullptr},
+        {"lagstep's h",
+         lag_h({0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6000000000000001,
+                0.7000000000000001, 0.8, 0.9, 1},
+               Vec(11, 1.0), 0.3, 0.09999999999999964),
          {},
          nullptr},
-        {"a deliberate remainder",
-         with(lag(tenths, Vec(8, 1.0), 0), {{5, scalar(0.03)}}),
+        {"binary steps", lag_h({0, 1, 2, 3, 4}, Vec(5, 1.0), 1.5, 0.125), {}, nullptr},
+        {"zohpair's pair of two states",
+         [&] {
+             const Vec A{0, -4, 1, -1}, B{0, 4};
+             const ltisim::ZohPair p = ltisim::zohpair({A.data(), 2, 2}, {B.data(), 2, 1}, 0.05);
+             return Args{matrix(2, 2, A),      matrix(2, 1, B),
+                         matrix(2, 2, p.Ad.values), matrix(2, 1, p.Bd.values),
+                         scalar(0.05),          rowv(Vec(5, 1.0)),
+                         rowv({0, 0.25, 0.5, 0.75, 1}), scalar(0.5),
+                         matrix(2, 1, {0, 0})};
+         }(),
          {},
          nullptr},
-        {"binary steps", with(good, {{5, scalar(0.125)}}), {}, nullptr},
     };
     for (const auto &c : cases) {
         const int nlhs = c.args.size() == 9 ? 2 : 1;

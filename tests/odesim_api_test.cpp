@@ -33,7 +33,7 @@ Sweep two_states(ltisim::Hold hold)
 {
     Vec u(16), t(8);
     for (int k = 0; k < 8; ++k) {
-        t[k] = 0.1 * k * k;
+        t[k] = 0.02 * k * k;
         u[k] = std::sin(0.9 * k);
         u[8 + k] = 1.0 - 0.1 * k;
     }
@@ -57,9 +57,10 @@ testsupport::Outcome plugin(const Sweep &s)
 
 testsupport::Outcome api(const Sweep &s)
 {
-    return testsupport::api_outcome([&](std::vector<ltisim::Warning> &) {
+    return testsupport::api_outcome([&](std::vector<ltisim::Warning> &warnings) {
         ltisim::OdesimResult r = ltisim::odesim(view(s.A), view(s.B), view(s.C), view(s.D),
                                                 view(s.u), s.t, s.x0, s.hold, true);
+        warnings = r.warnings;
         return std::vector<ltisim::Matrix>{r.y, r.x};
     });
 }
@@ -69,7 +70,7 @@ TEST(Api, CallsComeToWhatThePluginGives)
     struct Case {
         const char *name;
         Sweep s;
-        const char *id;  // of the error expected, "" for none
+        const char *id;  // of the error or first warning expected, "" for none
     };
     std::vector<Case> cases;
     for (const ltisim::Hold hold : {ltisim::Hold::zoh, ltisim::Hold::foh}) {
@@ -79,6 +80,19 @@ TEST(Api, CallsComeToWhatThePluginGives)
             cases.push_back({name, s, id});
         };
         with("two states", "", [](Sweep &) {});
+        // One state of rate 100 (its own spectral radius, the same bound in
+        // both) on 60 samples 0.02 apart: odesim:stepSize.
+        with("a fast state", "odesim:stepSize", [](Sweep &s) {
+            s.A = scalar(-100.0);
+            s.B = matrix(1, 2, {1.0, 0.5});
+            s.C = matrix(3, 1, {1.0, 0.0, -1.0});
+            s.x0 = {0.5};
+            s.u = matrix(60, 2, Vec(120, 1.0));
+            s.t.resize(60);
+            for (int k = 0; k < 60; ++k)
+                s.t[k] = 0.02 * k;
+        });
+        with("t decreasing", "odesim:timeOrder", [](Sweep &s) { std::swap(s.t[2], s.t[3]); });
         with("no states", "", [](Sweep &s) {
             s.A = matrix(0, 0);
             s.B = matrix(0, 2);
@@ -100,13 +114,18 @@ TEST(Api, CallsComeToWhatThePluginGives)
         SCOPED_TRACE(c.name);
         const testsupport::Outcome expected = plugin(c.s), got = api(c.s);
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(expected.id, c.id) << expected.message;
+        const std::string id = expected.id.empty() && !expected.warnings.empty()
+                                   ? expected.warnings[0].identifier
+                                   : expected.id;
+        EXPECT_EQ(id, c.id) << expected.message;
         if (expected.id.empty()) {
             // Into the caller's memory: the same bits, with and without x.
             const testsupport::Output &Y = expected.outputs[0], &X = expected.outputs[1];
             Vec y(Y.bits.size(), nan), x(X.bits.size(), nan), y_only(Y.bits.size(), nan);
-            ltisim::odesim(y, x, view(c.s.A), view(c.s.B), view(c.s.C), view(c.s.D), view(c.s.u),
-                           c.s.t, c.s.x0, c.s.hold);
+            const std::vector<ltisim::Warning> warnings =
+                ltisim::odesim(y, x, view(c.s.A), view(c.s.B), view(c.s.C), view(c.s.D),
+                               view(c.s.u), c.s.t, c.s.x0, c.s.hold);
+            EXPECT_EQ(warnings, expected.warnings);
             ltisim::odesim(y_only, {}, view(c.s.A), view(c.s.B), view(c.s.C), view(c.s.D),
                            view(c.s.u), c.s.t, c.s.x0, c.s.hold);
             EXPECT_EQ(testsupport::bits(y), Y.bits);

@@ -5,6 +5,7 @@
 // keep a bad call from reading or writing outside what it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -145,7 +146,19 @@ TEST(Entry, MethodValueTruncatesTowardZero)
             run(1, with(integrator(), 8, ltisim::standalone::scalar(c.method)));
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.outputs[0].values(), c.expected) << "method " << c.method;
+        // Any value but 0 and 1 warns, naming what it was read as.
+        if (c.method == 0 || c.method == 1) {
+            EXPECT_TRUE(r.warnings.empty()) << "method " << c.method;
+        } else {
+            ASSERT_EQ(r.warnings.size(), 1u) << "method " << c.method;
+            EXPECT_EQ(r.warnings[0].identifier, "odesim:method");
+        }
     }
+    const ltisim::standalone::CallResult half =
+        run(1, with(integrator(), 8, ltisim::standalone::scalar(0.5)));
+    EXPECT_EQ(half.warnings[0].message,
+              "method = 0.5 is read as 0 (zoh): its value truncated toward zero, 0 selects zoh "
+              "and any other value foh; give 0 or 1");
     // Arguments after the eighth are ignored, whatever they are.
     Args nine = with(integrator(), 8, ltisim::standalone::scalar(1));
     nine.push_back(ltisim::standalone::make(mxCELL_CLASS, {2, 2}));
@@ -153,6 +166,85 @@ TEST(Entry, MethodValueTruncatesTowardZero)
     const ltisim::standalone::CallResult r = run(1, nine);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.outputs[0].values(), integrator_foh);
+}
+
+// Calls that run but probably not as meant warn, once per kind, by an
+// identifier, and their results are those of the call as read; valid
+// calls do not.
+TEST(Entry, LikelyMistakesWarnOnce)
+{
+    using ltisim::standalone::matrix;
+    using ltisim::standalone::scalar;
+    // x' = A x + B u, y = x1 on t = (0 : L-1) dt, u = 1.
+    const auto system = [](int n, const Vec &A, int L, double dt) {
+        Vec B(n, 0.0), C(n, 0.0), t(L);
+        B[n - 1] = 1;
+        C[0] = 1;
+        for (int i = 0; i < L; ++i)
+            t[i] = i * dt;
+        return Args{matrix(n, n, A),      matrix(n, 1, B),  matrix(1, n, C),
+                    scalar(0),            matrix(L, 1, Vec(L, 1.0)), matrix(L, 1, t),
+                    matrix(1, n, Vec(n, 0.0))};
+    };
+    // Four pages of x' = a x, a = -1, -2, -50, -4: page 3 too fast for 0.1.
+    Args paged = system(1, {-1}, 11, 0.1);
+    paged[0] = make(mxDOUBLE_CLASS, {1, 1, 4});
+    const Vec rates{-1, -2, -50, -4};
+    std::copy(rates.begin(), rates.end(), paged[0].data());
+    Args decreasing = system(1, {-1}, 4, 0.1);
+    std::swap(decreasing[5].data()[1], decreasing[5].data()[2]);
+    const struct {
+        const char *name;
+        Args args;
+        const char *id;            // nullptr: no warning
+        const char *message = "";  // the whole message, or its start when it ends with "..."
+    } cases[] = {
+        // The first-order lag of rate 100 on t = 0 : 0.1 : 1; |tr A| / n = 100
+        // is the spectral radius itself, and 0.6000000000000001 - 0.5 the
+        // longest interval.
+        {"rate 100, dt 0.1", system(1, {-100}, 11, 0.1), "odesim:stepSize",
+         "the sampling interval from t(6) = 0.5 to t(7) = 0.6000000000000001, the longest "
+         "(0.10000000000000009), times the spectral radius of A, at least 100, is at least "
+         "10.000000000000009: beyond 2.785, the end of RK4's stability interval on the negative "
+         "real axis, where a step amplifies the modes it should damp; sample t more finely, "
+         "with intervals below 1 / 100"},
+        // Eigenvalues +-10i: tr A = 0, tr A^2 = -200 gives 10 less its rounding.
+        {"an oscillator, dt 0.2", system(2, {0, -100, 1, 0}, 11, 0.25), "odesim:stepSize",
+         "the sampling interval from t(1) = 0 to t(2) = 0.25, the longest (0.25), times the "
+         "spectral radius of A, at least 9.99999999999999..."},
+        {"page 3 too fast", paged, "odesim:stepSize",
+         "the sampling interval from t(6) = 0.5 to t(7) = 0.6000000000000001, the longest "
+         "(0.10000000000000009), times the spectral radius of A (page 3), at least 50, is at "
+         "least 5.000000000000004: beyond 2.785..."},
+        {"t decreasing", decreasing, "odesim:timeOrder",
+         "t decreases: t(3) = 0.1 follows t(2) = 0.2, and the steps from there integrate "
+         "backwards in time; give the sample times in increasing order"},
+        // Valid calls: dt rho(A) below 1 however large ||A||: rate 100 on dt
+        // 0.005; the oscillator on 0.05; [-1 1000; 0 -1], rho 1, on 0.5; a
+        // stiff diagonal (-1, -1000) on 0.0005.
+        {"rate 100, dt 0.005", system(1, {-100}, 101, 0.005), nullptr},
+        {"an oscillator, dt 0.05", system(2, {0, -100, 1, 0}, 21, 0.05), nullptr},
+        {"a large norm, rho 1", system(2, {-1, 0, 1000, -1}, 11, 0.5), nullptr},
+        {"stiff, finely sampled", system(2, {-1, 0, 0, -1000}, 2001, 0.0005), nullptr},
+        {"a repeated time", system(1, {-1}, 3, 0.0), nullptr},
+    };
+    for (const auto &c : cases) {
+        const ltisim::standalone::CallResult r = run(1, c.args);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        if (c.id == nullptr) {
+            EXPECT_TRUE(r.warnings.empty()) << c.name << ": " << r.warnings[0].message;
+            continue;
+        }
+        ASSERT_EQ(r.warnings.size(), 1u) << c.name;
+        EXPECT_EQ(r.warnings[0].identifier, c.id) << c.name;
+        const std::string expected = c.message;
+        if (expected.ends_with("...")) {
+            EXPECT_EQ(r.warnings[0].message.rfind(expected.substr(0, expected.size() - 3), 0), 0u)
+                << c.name << ": " << r.warnings[0].message;
+        } else {
+            EXPECT_EQ(r.warnings[0].message, expected) << c.name;
+        }
+    }
 }
 
 TEST(Entry, EmptyShapes)

@@ -14,11 +14,13 @@
 // Shapes as the plug-in takes them: A n x n, B n x m, C p x n, D p x m, u
 // L x m (row k the input at t[k]), t L values, x0 n values. A bad call throws
 // ltisim::Error with the plug-in's identifier and message ("Wrong
-// state-space representation." and the rest). Calls share nothing: any
+// state-space representation." and the rest); warnings come back with the
+// result. Calls share nothing: any
 // number may run at once on different threads.
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "ltisim/error.h"
 #include "ltisim/matrix.h"
@@ -31,6 +33,7 @@ enum class Hold { zoh, foh };
 struct OdesimResult {
     Matrix y;  // L x p: row k the output at t[k]
     Matrix x;  // L x n: row k the state at t[k] (row 0 x0); empty unless asked for
+    std::vector<Warning> warnings;  // odesim:stepSize, odesim:timeOrder
 };
 
 // y = odesim(A, B, C, D, u, t, x0, method), and [y, x] with states = true.
@@ -39,11 +42,12 @@ OdesimResult odesim(MatrixView A, MatrixView B, MatrixView C, MatrixView D, Matr
                     bool states = false, const Options &options = {});
 
 // The same into the caller's memory: y L * p doubles (column-major L x p),
-// x L * n doubles or empty (then not computed). Spans of another size:
-// ltisim::Error "odesim:outputs".
-void odesim(std::span<double> y, std::span<double> x, MatrixView A, MatrixView B, MatrixView C,
-            MatrixView D, MatrixView u, std::span<const double> t, std::span<const double> x0,
-            Hold hold = Hold::zoh, const Options &options = {});
+// x L * n doubles or empty (then not computed). Returns the warnings. Spans
+// of another size: ltisim::Error "odesim:outputs".
+std::vector<Warning> odesim(std::span<double> y, std::span<double> x, MatrixView A,
+                            MatrixView B, MatrixView C, MatrixView D, MatrixView u,
+                            std::span<const double> t, std::span<const double> x0,
+                            Hold hold = Hold::zoh, const Options &options = {});
 
 // ---- Ensembles ----------------------------------------------------------------
 // K trajectories in one call: any of A, B, C, D, u, x0 may be a stack of K
@@ -62,6 +66,7 @@ void odesim(std::span<double> y, std::span<double> x, MatrixView A, MatrixView B
 struct OdesimPages {
     Pages y;  // L x p x K
     Pages x;  // L x n x K; empty unless asked for
+    std::vector<Warning> warnings;
 };
 
 OdesimPages odesim_pages(PagesView A, PagesView B, PagesView C, PagesView D, PagesView u,
@@ -69,9 +74,10 @@ OdesimPages odesim_pages(PagesView A, PagesView B, PagesView C, PagesView D, Pag
                          bool states = false, const Options &options = {});
 
 // The same into the caller's memory: y L * p * K doubles, x L * n * K or
-// empty (then not computed).
-void odesim_pages(std::span<double> y, std::span<double> x, PagesView A, PagesView B,
-                  PagesView C, PagesView D, PagesView u, std::span<const double> t, PagesView x0,
-                  Hold hold = Hold::zoh, const Options &options = {});
+// empty (then not computed). Returns the warnings.
+std::vector<Warning> odesim_pages(std::span<double> y, std::span<double> x, PagesView A,
+                                  PagesView B, PagesView C, PagesView D, PagesView u,
+                                  std::span<const double> t, PagesView x0, Hold hold = Hold::zoh,
+                                  const Options &options = {});
 
 }  // namespace ltisim
