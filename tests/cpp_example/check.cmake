@@ -5,13 +5,7 @@
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -P check.cmake
 include(${SOURCE_DIR}/cmake/run_checked.cmake)
 
-file(STRINGS ${SOURCE_DIR}/CMakeLists.txt project_line REGEX "^project\\(ltisim VERSION")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" version "${project_line}")
-set(expected "ltisim ${version}
-lagsim X: 0 0 0.3934693402873666 0.7768698398515701 0.9179150013761012
-odesim y: 0 1.5 6
-lagsim: argument 5 (h) must be a positive finite base step: -0.5 given (lagsim:value)
-")
+include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
 
 # The README shows the example as it is.
 file(READ ${SOURCE_DIR}/README.md readme)
