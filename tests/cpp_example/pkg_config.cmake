@@ -1,23 +1,35 @@
 # SPDX-License-Identifier: BSD-3-Clause
-# The pkg-config file of an install that is not where the build was
-# configured to install: cmake --install into a prefix of this test's own,
-# then the whole tree moved elsewhere, and examples/cpp built by the
-# compiler alone with `pkg-config --cflags --libs ltisim` from there. The
-# flags must name the moved tree (no path of the configured prefix or of
-# the first install), and the program must print what the CMake builds of
-# the example print.
-#   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -DPKG_CONFIG=... -P pkg_config.cmake
+# The C++ user's path: the libraries alone (preset lib, which looks for
+# neither Octave nor GoogleTest), cmake --install into a prefix that is not
+# the configured one, the whole tree moved elsewhere, and examples/cpp
+# built by the compiler alone with `pkg-config --cflags --libs ltisim` from
+# there. The flags must name the moved tree (no path of the configured
+# prefix or of the first install), and the program must print what the
+# CMake builds of the example print.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DPKG_CONFIG=... -P pkg_config.cmake
 include(${SOURCE_DIR}/cmake/run_checked.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
 
 if(NOT PKG_CONFIG)
   message(FATAL_ERROR "no pkg-config program (scripts/install-deps test installs pkgconf)")
 endif()
-file(STRINGS ${BUILD_DIR}/CMakeCache.txt configured REGEX "^CMAKE_INSTALL_PREFIX:")
-string(REGEX REPLACE "^[^=]*=" "" configured "${configured}")
 
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/first)
+set(build ${WORK_DIR}/build)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} --preset lib -DCMAKE_CXX_COMPILER=${CXX})
+file(STRINGS ${build}/CMakeCache.txt looked_up REGEX "^(LTISIM_MKOCTFILE|LTISIM_OCTAVE_CLI|GTest_DIR|Matlab_ROOT_DIR)[:=]")
+if(looked_up)
+  message(FATAL_ERROR "the library-only build looked for what it does not need: ${looked_up}")
+endif()
+run(${CMAKE_COMMAND} --build ${build} -j 4)
+file(GLOB plugins ${build}/mex/* ${build}/matlab/*)
+if(plugins)
+  message(FATAL_ERROR "the library-only build built plug-ins: ${plugins}")
+endif()
+file(STRINGS ${build}/CMakeCache.txt configured REGEX "^CMAKE_INSTALL_PREFIX:")
+string(REGEX REPLACE "^[^=]*=" "" configured "${configured}")
+
+run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/first)
 file(GLOB_RECURSE pc_files ${WORK_DIR}/first/*/ltisim.pc)
 list(LENGTH pc_files count)
 if(NOT count EQUAL 1)
