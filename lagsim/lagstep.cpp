@@ -35,6 +35,12 @@ double spacing(double x)
     return std::ldexp(1.0, std::ilogb(x) - 52);
 }
 
+// A count for a message's %llu.
+unsigned long long count(std::size_t n)
+{
+    return static_cast<unsigned long long>(n);
+}
+
 [[noreturn]] void fail(const char *kind, const Message &message)
 {
     checks::fail(context, kind, message);
@@ -52,8 +58,8 @@ void finite(const MatrixView &x, const char *name)
     for (std::size_t j = 0; j < x.cols; ++j)
         for (std::size_t i = 0; i < x.rows; ++i)
             if (!std::isfinite(x(i, j)))
-                fail("value", Message("%s must be finite, but it holds %s at (%zu,%zu)", name,
-                                      Number(x(i, j)).text, i + 1, j + 1));
+                fail("value", Message("%s must be finite, but it holds %s at (%llu,%llu)", name,
+                                      Number(x(i, j)).text, count(i + 1), count(j + 1)));
 }
 
 // The checks of A and B that Octave's zohpair and lagstep share; true when B
@@ -61,18 +67,18 @@ void finite(const MatrixView &x, const char *name)
 bool check_system(const MatrixView &A, const MatrixView &B)
 {
     if (A.rows != A.cols)
-        fail("size", Message("A must be a real square matrix, but it is a %zux%zu double", A.rows,
-                             A.cols));
+        fail("size", Message("A must be a real square matrix, but it is a %llux%llu double",
+                             count(A.rows), count(A.cols)));
     const std::size_t n = A.rows;
     const bool row = n > 1 && B.rows == 1 && B.cols == n;
     if (!(B.rows == n || row)) {
         if (n > 1)
-            fail("size", Message("B must be a real matrix with as many rows as A (%zu), or a row "
-                                 "of %zu values, but it is a %zux%zu double",
-                                 n, n, B.rows, B.cols));
-        fail("size", Message("B must be a real matrix with as many rows as A (%zu), but it is a "
-                             "%zux%zu double",
-                             n, B.rows, B.cols));
+            fail("size", Message("B must be a real matrix with as many rows as A (%llu), or a row "
+                                 "of %llu values, but it is a %llux%llu double",
+                                 count(n), count(n), count(B.rows), count(B.cols)));
+        fail("size", Message("B must be a real matrix with as many rows as A (%llu), but it is a "
+                             "%llux%llu double",
+                             count(n), count(B.rows), count(B.cols)));
     }
     finite(A, "A");
     finite(B, "B");
@@ -83,27 +89,29 @@ void check_times(const MatrixView &t)
 {
     if (!((t.rows == 1 || t.cols == 1) && t.size() >= 2))
         fail("size", Message("t must be a real vector of at least 2 sample times, but it is a "
-                             "%zux%zu double",
-                             t.rows, t.cols));
+                             "%llux%llu double",
+                             count(t.rows), count(t.cols)));
     // lagsim's own limit: its grids count their points in an int.
     if (t.size() > static_cast<std::size_t>(INT_MAX) / 2)
-        fail("size", Message("t must hold at most %d sample times, but it holds %zu", INT_MAX / 2,
-                             t.size()));
+        fail("size", Message("t must hold at most %d sample times, but it holds %llu", INT_MAX / 2,
+                             count(t.size())));
     const double *v = t.data;
     const std::size_t N = t.size();
     for (std::size_t k = 0; k < N; ++k)
         if (!std::isfinite(v[k]))
-            fail("value", Message("t must be finite and non-decreasing, but t(%zu) = %s", k + 1,
-                                  Number(v[k]).text));
+            fail("value", Message("t must be finite and non-decreasing, but t(%llu) = %s",
+                                  count(k + 1), Number(v[k]).text));
     for (std::size_t k = 1; k < N; ++k)
         if (v[k] - v[k - 1] < 0.0)
             fail("value",
-                 Message("t must be finite and non-decreasing, but t(%zu) = %s follows t(%zu) = %s",
-                         k + 1, Number(v[k]).text, k, Number(v[k - 1]).text));
+                 Message("t must be finite and non-decreasing, but t(%llu) = %s follows "
+                         "t(%llu) = %s",
+                         count(k + 1), Number(v[k]).text, count(k), Number(v[k - 1]).text));
     for (std::size_t k = 1; k < N; ++k)
         if (v[k] - v[k - 1] == INFINITY)
-            fail("value", Message("t must have finite intervals, but t(%zu) - t(%zu) overflows to Inf",
-                                  k + 1, k));
+            fail("value",
+                 Message("t must have finite intervals, but t(%llu) - t(%llu) overflows to Inf",
+                         count(k + 1), count(k)));
 }
 
 // The delay, checked as lagsim checks it against the grid; the index of the
@@ -111,7 +119,8 @@ void check_times(const MatrixView &t)
 int check_delay(double tau, const MatrixView &t)
 {
     if (!(std::isfinite(tau) && tau >= 0.0))
-        fail("value", Message("tau must be finite and not negative, but it is %s", Number(tau).text));
+        fail("value",
+             Message("tau must be finite and not negative, but it is %s", Number(tau).text));
     if (tau == 0.0)
         return 0;
     const int N = static_cast<int>(t.size());
