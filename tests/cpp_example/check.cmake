@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Builds examples/cpp twice, against an installed prefix (find_package) and
 # within a project that adds ltisim with add_subdirectory, runs it and
-# checks what it prints.
+# checks what it prints; and docs/cpp.md names every installed header.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -P check.cmake
 include(${SOURCE_DIR}/cmake/run_checked.cmake)
 
@@ -25,6 +25,15 @@ foreach(file include/ltisim/lagsim.h include/ltisim/odesim.h include/ltisim/ltis
              include/ltisim/version.h)
   if(NOT EXISTS ${WORK_DIR}/prefix/${file})
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# docs/cpp.md's table names every installed header.
+file(READ ${SOURCE_DIR}/docs/cpp.md cpp_doc)
+file(GLOB headers RELATIVE ${WORK_DIR}/prefix/include ${WORK_DIR}/prefix/include/ltisim/*.h)
+foreach(header IN LISTS headers)
+  string(FIND "${cpp_doc}" "`<${header}>`" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "docs/cpp.md does not list the installed header <${header}>")
   endif()
 endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/cpp -B ${WORK_DIR}/installed
