@@ -295,7 +295,7 @@ double common_step(const std::vector<double> &du, const std::vector<double> &m,
     return h;
 }
 
-// steps <= 0: the fewest.
+// given false: the fewest steps.
 LagStep step(MatrixView A, MatrixView B, MatrixView t, double tau, long long steps, bool given)
 {
     const bool row = check_system(A, B);
