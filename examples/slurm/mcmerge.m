@@ -110,7 +110,8 @@ function result = mcmerge (outdir, study, count)
       [first, last] = share_range (K, missing(m), count);
       list{m} = sprintf ("share %d (trajectories %d to %d)", missing(m), first, last);
     endfor
-    problems{end+1} = sprintf ("%d of %d shares are missing: %s", numel (missing), count,
+    verb = {"are", "is"}{1 + (numel (missing) == 1)};
+    problems{end+1} = sprintf ("%d of %d shares %s missing: %s", numel (missing), count, verb,
                                strjoin (list, ", "));
   endif
   if (! isempty (problems))
