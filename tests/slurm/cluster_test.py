@@ -47,6 +47,12 @@ SKIP = 77
 TASKS = 4
 TRAJECTORIES = 4099     # shares of unequal sizes that cross the study's blocks of 1024
 SEED = 11
+# The node's memory as the cluster knows it (less than any test machine has,
+# so that slurmd accepts it), and a partition with time and memory limits
+# below it, under Slurm's default EnforcePartLimits=NO: there a request
+# beyond the limits is accepted and pends for ever.
+NODE_MB = 2000
+LIMITED, LIMITED_MINUTES, LIMITED_MB = "short", 5, 1000
 FINISHED = {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "OUT_OF_MEMORY", "NODE_FAIL",
             "PREEMPTED", "BOOT_FAIL", "DEADLINE"}
 
@@ -158,8 +164,9 @@ MpiDefault=none
 ReturnToService=2
 KillWait=5
 SchedulerParameters=batch_sched_delay=0
-NodeName={host} NodeAddr=127.0.0.1 CPUs={cpus} State=UNKNOWN
+NodeName={host} NodeAddr=127.0.0.1 CPUs={cpus} RealMemory={NODE_MB} State=UNKNOWN
 PartitionName=ltisim Nodes={host} Default=YES MaxTime=INFINITE State=UP
+PartitionName={LIMITED} Nodes={host} MaxTime={LIMITED_MINUTES} MaxMemPerNode={LIMITED_MB} State=UP
 """
 
 
