@@ -174,7 +174,7 @@ def check_no_controller(source, work, env):
     """submit.sh while the configured controller is not running yet: status
     1, one line that names what sbatch tried, and no output folder left."""
     out = os.path.join(work, "never", "out")
-    result = run(submit_sh(source, "--out", out), env, 120, check=False)
+    result = run(submit_sh(source, "--tasks=2", f"--out={out}"), env, 120, check=False)
     lines = result.stderr.splitlines()
     host = socket.gethostname().split(".")[0]
     expected = f"submit.sh: no Slurm controller answered (tried {host}(127.0.0.1) port "
@@ -184,6 +184,23 @@ def check_no_controller(source, work, env):
                       f"stdout {result.stdout!r}, stderr {result.stderr!r}")
     if os.path.exists(os.path.join(work, "never")):
         raise Failure(f"submit.sh without a controller left {os.path.join(work, 'never')}")
+    shown = run(submit_sh(source, "--help"), env, 30, check=False)
+    wrong = run(submit_sh(source, "--task=2"), env, 30, check=False)
+    if shown.returncode != 0 or "--merge-flags FLAGS" not in shown.stdout or shown.stderr or \
+            wrong.returncode != 2 or not wrong.stderr.startswith("submit.sh: unknown option '--task'"):
+        raise Failure(f"submit.sh --help: {shown.returncode} {shown.stderr!r}; --task=2: "
+                      f"{wrong.returncode} {wrong.stderr!r}")
+
+
+def status_from_files(source, out, env):
+    """submit.sh --status where squeue has no answer (the controller's port
+    moved to one nobody listens on; MessageTimeout=1 so that squeue gives
+    up at once): from the shares, the result and the logs alone."""
+    conf = env["SLURM_CONF"] + ".gone"
+    with open(env["SLURM_CONF"]) as f, open(conf, "w") as g:
+        g.write(re.sub(r"^SlurmctldPort=\d+", f"SlurmctldPort={free_ports(1)[0]}", f.read(),
+                       flags=re.M) + "MessageTimeout=1\n")
+    return run(submit_sh(source, "--status", out), dict(env, SLURM_CONF=conf), 120, check=False)
 
 
 def start_cluster(source, work, env, daemons):
@@ -343,6 +360,14 @@ def check_failed_array(source, work, env, daemons, jobs):
             not lines[-1].startswith(f"merge (job {merge}): cancelled"):
         problems.append(f"--status after failed tasks: status {status.returncode}:\n{status.stdout}"
                         f"{status.stderr}")
+    status = status_from_files(source, out, env)
+    lines = status.stdout.splitlines()[1:]
+    if status.returncode != 1 or len(lines) != TASKS + 1 or not all(
+            re.match(rf"task {i} \(job {array}_{i}\): failed: error: mcshare: LTISIM_MEX_DIR", line)
+            for i, line in enumerate(lines[:-1], 1)) or \
+            lines[-1] != f"merge (job {merge}): unknown: squeue does not answer, and it has left no log yet":
+        problems.append(f"--status from the files after failed tasks: status {status.returncode}:\n"
+                        f"{status.stdout}{status.stderr}")
     return problems
 
 
@@ -605,6 +630,12 @@ def main():
         elif "mcmerge: no plot:" not in merge_log:
             problems.append(f"no bands.png, and the merge's log does not say why:\n{merge_log}")
 
+        status = status_from_files(args.source, out, env)
+        if status.returncode != 0 or status.stdout.splitlines()[1:] != [
+                f"task {i} (job {array}_{i}): done: share-{i}.bin" for i in range(1, TASKS + 1)] + \
+                [f"merge (job {merge}): done: result.h5"]:
+            problems.append(f"--status from the files of a finished study: {status.returncode}:\n"
+                            f"{status.stdout}{status.stderr}")
         problems += check_full_disk(args.source, work, env, out)
         problems += check_merge_only(args.source, out, env, daemons, jobs, calls, args.octave)
         problems += check_failed_array(args.source, work, env, daemons, jobs)
