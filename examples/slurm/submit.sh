@@ -181,6 +181,11 @@ if [[ $mode == merge-only ]]; then
   read_record "$out"
   [[ -n $partition ]] || partition=$recorded_partition
   [[ ! -e $out/result.h5 ]] || fail "$out holds result.h5 already: the merge is done"
+  earlier=$(squeue -h -j "$merge" -o %T 2>/dev/null) || true
+  case $earlier in
+    PENDING|RUNNING|CONFIGURING|COMPLETING|SUSPENDED|REQUEUED)
+      fail "merge job $merge of $out is ${earlier,,} still: cancel it first (scancel $merge)" ;;
+  esac
 fi
 whole tasks "$tasks" 1 1000000
 whole trajectories "$trajectories" 1 2147483647

@@ -33,9 +33,11 @@ function save_atomic (file, format, s, caller)
   end_try_catch
   if (isempty (problem))
     ## fsync: errors that the file system holds back until the data is on
-    ## the disk (quotas and full disks of NFS, say) come out here.
-    [status, text] = system (["sync --data -- ", shell_quoted(temporary), " 2>&1"]);
-    if (status != 0)
+    ## the disk (quotas and full disks of NFS, say) come out here. A sync
+    ## too old to take a file (coreutils before 8.24) only says so, and the
+    ## read-back below still checks the file.
+    [status, text] = system (["LC_ALL=C sync --data -- ", shell_quoted(temporary), " 2>&1"]);
+    if (status != 0 && ! isempty (regexp (text, "error (syncing|opening)", "once")))
       problem = sprintf ("flushing it to the disk failed: %s", strtrim (text));
     endif
   endif
