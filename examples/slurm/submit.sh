@@ -150,10 +150,12 @@ status() {
           line="done: ${share##*/}"
         elif [[ -n $error ]]; then
           line="failed: $error"; failed=1
-        elif [[ -e $log ]]; then
-          line="ended without ${share##*/}: see $log"; failed=1
+        elif [[ $held == no && -e $log ]]; then
+          line="unknown: squeue does not answer; see $log"; waiting=1
         elif [[ $held == no ]]; then
           line="unknown: squeue does not answer, and it has left no log yet"; waiting=1
+        elif [[ -e $log ]]; then
+          line="ended without ${share##*/}: see $log"; failed=1
         else
           line="gone from squeue without a log (cancelled before it started?)"; failed=1
         fi ;;
