@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -212,7 +213,9 @@ TEST(SimulateReference, RandomSystemsWithinE13)
             << (c.foh ? " foh" : " zoh") << (uniform ? " uniform" : " uneven") << ", y " << ey
             << ", x " << ex;
     }
-    RecordProperty("worst_relative_error", std::to_string(worst));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", worst);
+    RecordProperty("worst_relative_error", text);
 }
 
 // lagsim solves the same problem for one input from x0 = 0 when its base
