@@ -30,35 +30,24 @@ namespace ltisim::sim {
 // channel with a positive delay (the others add no point).
 std::size_t max_points(const Problem &p);
 
-// A walk's cursors: for each stream its next time and the count of its
-// times behind the walk.
+// A walk's cursors: for each stream its shift (0, +tin_j, -tout_i: t[k] +
+// (-tau) is the very double t[k] - tau), its next time and the count of
+// its times behind the walk. A caller may hand in arrays of its own (the
+// run keeps them on its stack, where no store through an output can reach
+// them).
 struct Cursors {
+    double *shift = nullptr;
     double *next = nullptr;
     std::ptrdiff_t *at = nullptr;
     void lay(ltisim::Layout &l, int streams)
     {
+        shift = l.take<double>(streams);
         next = l.take<double>(streams);
         at = l.take<std::ptrdiff_t>(streams);
     }
 };
 
-inline double stream_time(const Problem &p, int s, std::ptrdiff_t k)
-{
-    if (s == 0)
-        return p.t[k];
-    if (s <= p.m)
-        return p.t[k] + p.input_delay(s - 1);
-    return p.t[k] - p.output_delay(s - 1 - p.m);
-}
-
-// The walk. The visitor has
-//     void input(int j, std::ptrdiff_t count);   // channel j: count of its times <= P
-//     void point(double P);                      // after the inputs, before samples
-//     void sample(std::ptrdiff_t k);
-//     void output(int i, std::ptrdiff_t k);
-//     void step(double P, double next);          // cross to the next point
-// The rows of each output evaluated before t[0] are never reported: the
-// walk starts their cursor past them (first_row says where).
+// The rows of output i evaluated before t[0]: the walk never reports them.
 inline std::ptrdiff_t first_row(const Problem &p, int i)
 {
     const double t0 = p.t[0];
@@ -68,43 +57,53 @@ inline std::ptrdiff_t first_row(const Problem &p, int i)
     return k;
 }
 
+// The walk. The visitor has
+//     void input(int j, std::ptrdiff_t q);   // channel j's last time at or before P is q
+//     void point(double P);                  // after the inputs, before samples
+//     void sample(std::ptrdiff_t k);
+//     void output(int i, std::ptrdiff_t k);
+//     void step(double P, double next);      // cross to the next point
 template <typename Visitor>
 void walk(const Problem &p, const Cursors &c, Visitor &v)
 {
     const int streams = 1 + p.m + p.p;
     const std::ptrdiff_t L = p.L;
+    const double *t = p.t;
     constexpr double never = __builtin_huge_val();
     for (int s = 0; s < streams; ++s) {
+        c.shift[s] = s == 0 ? 0.0 : s <= p.m ? p.input_delay(s - 1) : -p.output_delay(s - 1 - p.m);
         const std::ptrdiff_t k = s > p.m ? first_row(p, s - 1 - p.m) : 0;
         c.at[s] = k;
-        c.next[s] = k < L ? stream_time(p, s, k) : never;
+        c.next[s] = k < L ? t[k] + c.shift[s] : never;
     }
-    double P = p.t[0];
+    double P = t[0];
     for (;;) {
         for (int s = 1; s <= p.m; ++s)
             if (c.next[s] <= P) {
-                std::ptrdiff_t k = c.at[s];
-                while (k < L && stream_time(p, s, k) <= P)
+                const double shift = c.shift[s];
+                std::ptrdiff_t k = c.at[s] + 1;
+                while (k < L && t[k] + shift <= P)
                     ++k;
                 c.at[s] = k;
-                c.next[s] = k < L ? stream_time(p, s, k) : never;
-                v.input(s - 1, k);
+                c.next[s] = k < L ? t[k] + shift : never;
+                v.input(s - 1, k - 1);
             }
         v.point(P);
         {
             std::ptrdiff_t k = c.at[0];
-            while (k < L && p.t[k] <= P)
+            while (k < L && t[k] <= P)
                 v.sample(k++);
             c.at[0] = k;
-            c.next[0] = k < L ? p.t[k] : never;
+            c.next[0] = k < L ? t[k] : never;
         }
         for (int s = p.m + 1; s < streams; ++s)
             if (c.next[s] <= P) {
+                const double shift = c.shift[s];
                 std::ptrdiff_t k = c.at[s];
-                while (k < L && stream_time(p, s, k) <= P)
+                while (k < L && t[k] + shift <= P)
                     v.output(s - 1 - p.m, k++);
                 c.at[s] = k;
-                c.next[s] = k < L ? stream_time(p, s, k) : never;
+                c.next[s] = k < L ? t[k] + shift : never;
             }
         if (c.at[0] == L)
             return;

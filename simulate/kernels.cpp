@@ -75,82 +75,129 @@ void make_pairs(const Problem &p, const Grid &g, const RunWork &w, const ltisim:
 
 namespace {
 
-// The walk's visitor: the delayed input, the states and the outputs.
+// The walk's visitor: the delayed input, the states and the outputs. N and
+// M, when not 0, are n and m known when compiled (the state, the input and
+// the walk's cursors then live on the stack, in registers where they fit);
+// the operations are the same either way.
+template <int N, int M>
 struct Runner {
     const Problem &p;
     const Grid &g;
     const RunWork &w;
     double *y, *x;
-    std::size_t cols, at;
+    const double *cursor_shift;
+    std::size_t at = 0;
     ltisim::Pace<> pace;
-    double *v, *s, *xs;  // in z: the input at P, its slopes, the state
+    double *v, *s, *xs;  // the input at P, its slopes, the state
+    double *start;       // foh: each channel's segment start time
+    std::ptrdiff_t *segment;
 
-    void input(int j, std::ptrdiff_t count)
+    int n() const { return N != 0 ? N : p.n; }
+    int m() const { return M != 0 ? M : p.m; }
+
+    void input(int j, std::ptrdiff_t q)
     {
-        const std::ptrdiff_t q = count - 1;  // the last time of channel j at or before P
-        w.segment[j] = q;
+        segment[j] = q;
         const std::ptrdiff_t L = p.L;
         if (!p.foh) {
             v[j] = p.u[q + j * L];
             return;
         }
-        w.start[j] = stream_time(p, 1 + j, q);
-        if (q + 1 < L) {
-            const double end = stream_time(p, 1 + j, q + 1);
-            s[j] = (p.u[q + 1 + j * L] - p.u[q + j * L]) / (end - w.start[j]);
-        } else {
-            s[j] = 0.0;
-        }
+        const double shift = cursor_shift[1 + j];
+        start[j] = p.t[q] + shift;
+        s[j] = q + 1 < L
+                   ? (p.u[q + 1 + j * L] - p.u[q + j * L]) / ((p.t[q + 1] + shift) - start[j])
+                   : 0.0;
     }
     void point(double P)
     {
         if (!p.foh)
             return;
         // v_j = u(q) + slope (P - a_q) on the channel's segment [a_q, a_q+1).
-        for (int j = 0; j < p.m; ++j) {
-            const std::ptrdiff_t q = w.segment[j];
-            v[j] = q < 0 ? 0.0 : p.u[q + j * p.L] + s[j] * (P - w.start[j]);
+        for (int j = 0; j < m(); ++j) {
+            const std::ptrdiff_t q = segment[j];
+            v[j] = q < 0 ? 0.0 : p.u[q + j * p.L] + s[j] * (P - start[j]);
         }
     }
     void sample(std::ptrdiff_t k)
     {
         if (x != nullptr)
-            for (int r = 0; r < p.n; ++r)
+            for (int r = 0; r < n(); ++r)
                 x[k + r * p.L] = xs[r];
     }
     void output(int i, std::ptrdiff_t k)
     {
         double sum = 0.0;
-        for (int j = 0; j < p.m; ++j)
+        for (int j = 0; j < m(); ++j)
             sum = sum + p.D[i + j * p.p] * v[j];
-        for (int l = 0; l < p.n; ++l)
+        for (int l = 0; l < n(); ++l)
             sum = sum + p.C[i + l * p.p] * xs[l];
         y[k + i * p.L] = sum;
     }
     void step(double, double)
     {
-        const std::size_t n = static_cast<std::size_t>(p.n);
-        pace.charge(static_cast<long long>(n * cols + 8));
-        const double *M = w.pairs + static_cast<std::size_t>(g.pair[at++]) * n * cols;
-        const double *zz = p.foh ? w.z : w.z + p.m;  // zoh: [v; x] without the slopes
-        const double *MM = M;
-        for (std::size_t r = 0; r < n; ++r) {
+        const int nn = n(), mm = m();
+        const int inputs = p.foh ? 2 * mm : mm;
+        const std::size_t cols = static_cast<std::size_t>(inputs + nn);
+        pace.charge(static_cast<long long>(cols) * nn + 8);
+        const double *M0 = w.pairs + static_cast<std::size_t>(g.pair[at++]) * nn * cols;
+        const double *MF = M0 + static_cast<std::size_t>(inputs) * nn;
+        double next[N != 0 ? N : 1];
+        double *out = N != 0 ? next : w.next;
+        for (int r = 0; r < nn; ++r) {
             double sum = 0.0;
-            for (std::size_t c = 0; c < cols; ++c)
-                sum = sum + MM[r + c * n] * zz[c];
-            w.next[r] = sum;
+            for (int c = 0; c < mm; ++c)
+                sum = sum + M0[r + c * nn] * v[c];
+            if (p.foh)
+                for (int c = 0; c < mm; ++c)
+                    sum = sum + M0[r + (mm + c) * nn] * s[c];
+            for (int c = 0; c < nn; ++c)
+                sum = sum + MF[r + c * nn] * xs[c];
+            out[r] = sum;
         }
-        for (std::size_t r = 0; r < n; ++r)
-            xs[r] = w.next[r];
+        for (int r = 0; r < nn; ++r)
+            xs[r] = out[r];
     }
 };
+
+// The streams a run keeps on its stack.
+constexpr int stack_streams = 16;
+
+template <int N, int M>
+void run_sized(const Problem &p, const Grid &g, const RunWork &w, double *y, double *x,
+               const ltisim::Interrupt &stop)
+{
+    const int n = N != 0 ? N : p.n, m = M != 0 ? M : p.m;
+    const int streams = 1 + p.m + p.p;
+    double xl[N != 0 ? N : 1], vl[M != 0 ? M : 1], sl[M != 0 ? M : 1], startl[M != 0 ? M : 1];
+    std::ptrdiff_t segl[M != 0 ? M : 1];
+    double *xs = N != 0 ? xl : w.z + 2 * p.m;
+    double *v = M != 0 ? vl : w.z;
+    double *s = M != 0 ? sl : w.z + p.m;
+    double *start = M != 0 ? startl : w.start;
+    std::ptrdiff_t *segment = M != 0 ? segl : w.segment;
+    for (int j = 0; j < m; ++j) {
+        v[j] = 0.0;
+        s[j] = 0.0;
+        segment[j] = -1;
+    }
+    for (int r = 0; r < n; ++r)
+        xs[r] = p.x0 != nullptr ? p.x0[r] : 0.0;
+    double shift[stack_streams], next[stack_streams];
+    std::ptrdiff_t at[stack_streams];
+    Cursors c = w.cursors;
+    if (streams <= stack_streams)
+        c = Cursors{shift, next, at};
+    Runner<N, M> runner{p, g, w, y, x, c.shift, 0, ltisim::Pace<>(stop), v, s, xs, start,
+                        segment};
+    walk(p, c, runner);
+}
 
 }  // namespace
 
 void run_continuous(const Problem &p, const Grid &g, const RunWork &w, double *y, double *x,
                     const ltisim::Interrupt &stop)
 {
-    const std::size_t n = static_cast<std::size_t>(p.n), m = static_cast<std::size_t>(p.m);
     const std::ptrdiff_t L = p.L;
     // Rows evaluated before t[0] are zero.
     for (int i = 0; i < p.p; ++i) {
@@ -160,21 +207,18 @@ void run_continuous(const Problem &p, const Grid &g, const RunWork &w, double *y
     }
     if (L == 0)
         return;
-    // z = [v; w; x] for foh; for zoh the pair reads [v; x] from z + m, so
-    // v sits there, just before x (and no slope is ever read).
-    double *v = p.foh ? w.z : w.z + m;
-    double *s = w.z + m;
-    double *xs = w.z + 2 * m;
-    for (std::size_t j = 0; j < m; ++j) {
-        v[j] = 0.0;
-        s[j] = 0.0;
-        w.segment[j] = -1;
-    }
-    for (std::size_t r = 0; r < n; ++r)
-        xs[r] = p.x0 != nullptr ? p.x0[r] : 0.0;
-    Runner runner{p, g, w, y, x, static_cast<std::size_t>(pair_cols(p)), 0,
-                  ltisim::Pace<>(stop), v, s, xs};
-    walk(p, w.cursors, runner);
+    // The common small sizes compiled for their n and m.
+#define LTISIM_SIZED(N, M)                                                                             if (p.n == N && p.m == M)                                                                              return run_sized<N, M>(p, g, w, y, x, stop);
+    LTISIM_SIZED(1, 1)
+    LTISIM_SIZED(2, 1)
+    LTISIM_SIZED(2, 2)
+    LTISIM_SIZED(3, 1)
+    LTISIM_SIZED(3, 2)
+    LTISIM_SIZED(4, 1)
+    LTISIM_SIZED(4, 2)
+    LTISIM_SIZED(4, 3)
+#undef LTISIM_SIZED
+    run_sized<0, 0>(p, g, w, y, x, stop);
 }
 
 void run_discrete(const Problem &p, const RunWork &w, double *y, double *x,
