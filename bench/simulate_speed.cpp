@@ -2,7 +2,7 @@
 // The exact simulator's time per sample through the C++ API: n = m = p = 2,
 // L = 100000, a uniform grid with two different input delays (zoh and
 // foh), a grid where every interval differs, and an ensemble of 64 pages
-// per trajectory; the plan's sub-intervals and pairs beside each. Best of
+// per trajectory; each run's sub-intervals and pairs beside it. Best of
 // several runs.
 //
 //     build/bench/simulate_speed
@@ -66,7 +66,7 @@ int main()
         settings.input_delay = tin;
         settings.hold = c.hold;
         const double seconds = best_seconds(
-            [&] { ltisim::simulate(A, B, C, D, uv, c.t, {}, settings); }, 20);
+            [&] { ltisim::simulate(A, B, C, D, uv, c.t, {}, settings); }, 60);
         ltisim::sim::Problem p;
         p.A = A.data();
         p.B = B.data();
@@ -81,8 +81,9 @@ int main()
         p.foh = c.hold == ltisim::Hold::foh;
         const ltisim::Interrupt never;
         ltisim::sim::Simulation plan(p, never);
-        std::vector<unsigned char> block(plan.plan_bytes());
-        plan.plan(block.data());
+        std::vector<unsigned char> block(plan.bytes());
+        Vec y(2 * static_cast<std::size_t>(L));
+        plan.run(block.data(), y.data(), nullptr);
         std::printf("%-48s %10.2f %10zu %8zu\n", c.name, seconds * 1e9 / L, plan.steps(),
                     plan.pairs());
     }

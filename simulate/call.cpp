@@ -13,6 +13,7 @@
 #include "common/checks.h"
 #include "common/guard.h"
 #include "simulate/grid.h"
+#include "simulate/kernels.h"
 #include "simulate/plan.h"
 
 namespace ltisim::sim {
@@ -81,12 +82,6 @@ void shape(bool ok, int arg, const char *expected, const ltisim::Argument &a)
         fail(checks, "size",
              Message("argument %d (%s) must be %s: %llu x %llu given", arg + 1, names[arg],
                      expected, static_cast<ull>(a.rows), static_cast<ull>(a.cols)));
-}
-
-// A block of the host's, none for no bytes (a discrete-time model has no grid).
-void *block(ltisim::CallHost &host, std::size_t bytes, const char *what)
-{
-    return bytes == 0 ? nullptr : ltisim::checks::take(host, checks, bytes, what);
 }
 
 void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost &host)
@@ -228,17 +223,18 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
                             : nullptr;
     if (!pages.paged) {
         Simulation simulation(problem, host.interrupt);
-        simulation.plan(block(host, simulation.plan_bytes(), "the merged grid"));
-        simulation.run(block(host, simulation.bytes(), "the transition pairs"), y, x);
+        simulation.run(ltisim::checks::take(host, checks, simulation.bytes(),
+                                            "the transition pairs and the walk"),
+                       y, x);
         return;
     }
     Ensemble ensemble(problem,
                       Paging{A.paged, B.paged, C.paged, D.paged, u.paged, x0.paged, tin.paged,
                              tout.paged},
                       K, host);
-    ensemble.plan(block(host, ensemble.plan_bytes(), "the merged grid"));
     const ltisim::checks::ThreadBlocks blocks = ltisim::checks::take_threads(
-        host, checks, ensemble.thread_bytes(), ensemble.threads(), "the transition pairs");
+        host, checks, ensemble.thread_bytes(), ensemble.threads(),
+        "the transition pairs and the walk");
     ensemble.run(blocks, y, x);
 }
 

@@ -4,9 +4,8 @@
 // linear input changes) and every output's evaluation times t[k] - tout_i,
 // from t[0] to t[L-1], each computed once as one rounded operation (the
 // rounding of a shifted time is part of the input; nothing is subtracted
-// back off it). The plan walks it once to give each sub-interval the index
-// of its length among the distinct lengths; the run walks it again, in the
-// same order, with those indices. Internal to the module.
+// back off it). The run walks it once, crossing each sub-interval with the
+// pair of its length (simulate/kernels.h). Internal to the module.
 //
 // Streams: 0 the samples, 1 .. m the inputs, m + 1 .. m + p the outputs.
 // Each is non-decreasing (rounding is monotone), so the grid is their
@@ -19,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/call_host.h"
 #include "common/layout.h"
@@ -55,6 +55,17 @@ inline std::ptrdiff_t first_row(const Problem &p, int i)
     while (k < p.L && p.t[k] - p.output_delay(i) < t0)
         ++k;
     return k;
+}
+
+// The least of count >= 1 values (the next point: the least next time).
+inline double least(const double *values, int count)
+{
+    double a = values[0];
+    for (int s = 1; s < count; ++s) {
+        const double b = values[s];
+        a = b < a ? b : a;
+    }
+    return a;
 }
 
 // The walk. The visitor has
@@ -107,38 +118,72 @@ void walk(const Problem &p, const Cursors &c, Visitor &v)
             }
         if (c.at[0] == L)
             return;
-        double next = c.next[0];
-        for (int s = 1; s < streams; ++s)
-            if (c.next[s] < next)
-                next = c.next[s];
+        const double next = least(c.next, streams);
         v.step(P, next);
         P = next;
     }
 }
 
-// The plan of one grid: for each sub-interval the index of its length in
-// `lengths`, the distinct lengths in the order the walk meets them. Two
-// lengths share a pair only when they are the same double.
-struct Grid {
-    std::uint32_t *pair = nullptr;  // steps entries
-    double *lengths = nullptr;      // distinct entries
-    std::size_t steps = 0;
-    std::size_t distinct = 0;
-};
-
-// The plan's block: the grid, the table of lengths and the walk's cursors.
-class GridPlan {
+// The distinct lengths of a walk's sub-intervals, met in the walk's order,
+// each with the index of its pair: two lengths share a pair only when they
+// are the same double. At most `capacity` are kept (their pairs with them);
+// a length met after that is not, and its pair is made where it is used.
+// Looked up first among the last four met (a grid's lengths come back in a
+// short cycle), then by its bits in an open-addressing table that starts
+// small and doubles inside its block (the block holds the largest table the
+// capacity needs; only what is used is ever written).
+class Lengths {
 public:
-    explicit GridPlan(const Problem &p);
-    std::size_t bytes() const;
-    // Plans into `block` (bytes() of them), charging its work to `stop`.
-    Grid plan(void *block, const ltisim::Interrupt &stop) const;
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    // The arrays for `capacity` lengths.
+    static std::size_t slots_for(std::size_t capacity);
+    void lay(ltisim::Layout &l, std::size_t capacity);
+    void clear();
+    // The index of `length`, or none. (Inline: a call on every step would
+    // make the walk save its doubles around it.)
+    std::uint32_t find(double length)
+    {
+        const std::uint64_t bits = bits_of(length);
+        for (int r = 0; r < 4; ++r)
+            if (recent_[r] == bits)
+                return recent_index_[r];
+        const std::uint32_t slot = slots_[slot_of(bits)];
+        if (slot == 0)
+            return none;
+        recent_[next_recent_] = bits;
+        recent_index_[next_recent_] = slot - 1;
+        next_recent_ = (next_recent_ + 1) & 3u;
+        return slot - 1;
+    }
+    // Keeps `length` (not found, count() < capacity()): its index.
+    std::uint32_t add(double length);
+    std::size_t count() const { return count_; }
+    std::size_t capacity() const { return capacity_; }
+    double length(std::size_t d) const { return lengths_[d]; }
 
 private:
-    void lay(ltisim::Layout &l, Grid &g, std::uint32_t *&slots, Cursors &c) const;
-    const Problem &p_;
-    std::size_t points_;
-    std::size_t slots_;  // capacity of the table of lengths, a power of 2
+    static std::uint64_t bits_of(double x)
+    {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    }
+    // The slot holding these bits, or the empty one where they go.
+    std::size_t slot_of(std::uint64_t bits) const
+    {
+        std::size_t s = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift_);
+        while (slots_[s] != 0 && bits_of(lengths_[slots_[s] - 1]) != bits)
+            s = (s + 1) & (used_ - 1);
+        return s;
+    }
+    void rehash(std::size_t slots);
+    double *lengths_ = nullptr;
+    std::uint32_t *slots_ = nullptr;
+    std::size_t capacity_ = 0, max_slots_ = 0, used_ = 0, count_ = 0;
+    int shift_ = 64;
+    std::uint64_t recent_[4] = {};
+    std::uint32_t recent_index_[4] = {};
+    unsigned next_recent_ = 0;
 };
 
 }  // namespace ltisim::sim

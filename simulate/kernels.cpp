@@ -10,14 +10,26 @@
 
 namespace ltisim::sim {
 
-void RunWork::lay(ltisim::Layout &l, const Problem &p, std::size_t distinct)
+std::size_t pair_capacity(const Problem &p)
+{
+    const std::size_t points = max_points(p);
+    const std::size_t steps = points > 0 ? points - 1 : 0;
+    const std::size_t bytes = static_cast<std::size_t>(p.n) *
+                              static_cast<std::size_t>(pair_cols(p)) * sizeof(double);
+    std::size_t most = bytes != 0 ? pair_budget / bytes : steps;
+    if (most < 1024)
+        most = 1024;
+    return steps < most ? steps : most;
+}
+
+void RunWork::lay(ltisim::Layout &l, const Problem &p)
 {
     const long long n = p.n, m = p.m, N = p.foh ? n + m : n;
     const long long cols = pair_cols(p);
-    // distinct x n x cols doubles; a count past any block overflows the layout.
-    const long long per = n * cols;
-    const auto d = static_cast<long long>(distinct);
-    pairs = l.take<double>(per != 0 && d > (1LL << 60) / per ? 1LL << 62 : d * per);
+    const std::size_t capacity = p.discrete ? 0 : pair_capacity(p);
+    lengths.lay(l, capacity);
+    pairs = l.take<double>(static_cast<long long>(capacity) * n * cols);
+    spare = l.take<double>(n * cols);
     scratch = l.take<double>(static_cast<long long>(ltisim::lag::zohpair_scratch(
         static_cast<int>(N), static_cast<int>(m))));
     if (p.foh) {
@@ -33,18 +45,11 @@ void RunWork::lay(ltisim::Layout &l, const Problem &p, std::size_t distinct)
     cursors.lay(l, 1 + p.m + p.p);
 }
 
-void make_pairs(const Problem &p, const Grid &g, const RunWork &w, const ltisim::Interrupt &stop)
+void make_pair(const Problem &p, double length, double *pair, const RunWork &w)
 {
     const std::size_t n = static_cast<std::size_t>(p.n), m = static_cast<std::size_t>(p.m);
-    const std::size_t cols = static_cast<std::size_t>(pair_cols(p));
-    ltisim::Pace<> pace(stop);
     if (!p.foh) {
-        for (std::size_t d = 0; d < g.distinct; ++d) {
-            pace.charge(static_cast<long long>(24 * n * n * (n + m) + 64));
-            double *pair = w.pairs + d * n * cols;
-            ltisim::lag::zohpair_1(pair + n * m, pair, p.A, p.B, p.n, p.m, g.lengths[d],
-                                   w.scratch);
-        }
+        ltisim::lag::zohpair_1(pair + n * m, pair, p.A, p.B, p.n, p.m, length, w.scratch);
         return;
     }
     // The input and its slope as states: with z = [x; v] and v' = w,
@@ -57,20 +62,15 @@ void make_pairs(const Problem &p, const Grid &g, const RunWork &w, const ltisim:
     for (std::size_t c = 0; c < m; ++c)
         for (std::size_t r = 0; r < N; ++r)
             w.Ba[r + c * N] = r == n + c ? 1.0 : 0.0;
-    for (std::size_t d = 0; d < g.distinct; ++d) {
-        pace.charge(static_cast<long long>(24 * N * N * (N + m) + 64));
-        ltisim::lag::zohpair_1(w.Ea, w.Fa, w.Aa, w.Ba, static_cast<int>(N), p.m, g.lengths[d],
-                               w.scratch);
-        double *pair = w.pairs + d * n * cols;
-        for (std::size_t c = 0; c < m; ++c)
-            for (std::size_t r = 0; r < n; ++r) {
-                pair[r + c * n] = w.Ea[r + (n + c) * N];     // G0
-                pair[r + (m + c) * n] = w.Fa[r + c * N];     // G1
-            }
-        for (std::size_t c = 0; c < n; ++c)
-            for (std::size_t r = 0; r < n; ++r)
-                pair[r + (2 * m + c) * n] = w.Ea[r + c * N];  // F
-    }
+    ltisim::lag::zohpair_1(w.Ea, w.Fa, w.Aa, w.Ba, static_cast<int>(N), p.m, length, w.scratch);
+    for (std::size_t c = 0; c < m; ++c)
+        for (std::size_t r = 0; r < n; ++r) {
+            pair[r + c * n] = w.Ea[r + (n + c) * N];  // G0
+            pair[r + (m + c) * n] = w.Fa[r + c * N];  // G1
+        }
+    for (std::size_t c = 0; c < n; ++c)
+        for (std::size_t r = 0; r < n; ++r)
+            pair[r + (2 * m + c) * n] = w.Ea[r + c * N];  // F
 }
 
 namespace {
@@ -82,11 +82,10 @@ namespace {
 template <int N, int M>
 struct Runner {
     const Problem &p;
-    const Grid &g;
-    const RunWork &w;
+    RunWork &w;
     double *y, *x;
     const double *cursor_shift;
-    std::size_t at = 0;
+    std::size_t steps = 0, made = 0;
     ltisim::Pace<> pace;
     double *v, *s, *xs;  // the input at P, its slopes, the state
     double *start;       // foh: each channel's segment start time
@@ -134,13 +133,44 @@ struct Runner {
             sum = sum + p.C[i + l * p.p] * xs[l];
         y[k + i * p.L] = sum;
     }
-    void step(double, double)
+    // The work of the steps since the last question goes to the pace,
+    // which asks whether to stop (out of line, as new_pair).
+    long long work = 1 << 16;
+    [[gnu::noinline, gnu::cold]] void ask()
+    {
+        pace.charge((1 << 16) - work);
+        work = 1 << 16;
+    }
+    // A length met for the first time: its pair, kept while there is room.
+    // (Out of line: the doubles the walk holds in registers then need not
+    // be saved around it on every step.)
+    [[gnu::noinline, gnu::cold]] const double *new_pair(double length)
+    {
+        const int nn = n(), mm = m();
+        const long long order = p.foh ? nn + mm : nn;
+        pace.charge(24 * order * order * (order + mm) + 64);
+        const std::size_t cols = static_cast<std::size_t>((p.foh ? 2 * mm : mm) + nn);
+        double *pair = w.spare;
+        if (w.lengths.count() < w.lengths.capacity())
+            pair = w.pairs + static_cast<std::size_t>(w.lengths.add(length)) * nn * cols;
+        make_pair(p, length, pair, w);
+        ++made;
+        return pair;
+    }
+    void step(double P, double next_point)
     {
         const int nn = n(), mm = m();
         const int inputs = p.foh ? 2 * mm : mm;
         const std::size_t cols = static_cast<std::size_t>(inputs + nn);
-        pace.charge(static_cast<long long>(cols) * nn + 8);
-        const double *M0 = w.pairs + static_cast<std::size_t>(g.pair[at++]) * nn * cols;
+        work -= static_cast<long long>(cols) * nn + 16;
+        if (__builtin_expect(work < 0, 0))
+            ask();
+        ++steps;
+        const double length = next_point - P;
+        const std::uint32_t d = w.lengths.find(length);
+        const double *M0 = __builtin_expect(d != Lengths::none, 1)
+                               ? w.pairs + static_cast<std::size_t>(d) * nn * cols
+                               : new_pair(length);
         const double *MF = M0 + static_cast<std::size_t>(inputs) * nn;
         double next[N != 0 ? N : 1];
         double *out = N != 0 ? next : w.next;
@@ -163,9 +193,13 @@ struct Runner {
 // The streams a run keeps on its stack.
 constexpr int stack_streams = 16;
 
+struct Counts {
+    std::size_t steps, pairs;
+};
+
 template <int N, int M>
-void run_sized(const Problem &p, const Grid &g, const RunWork &w, double *y, double *x,
-               const ltisim::Interrupt &stop)
+Counts run_sized(const Problem &p, RunWork &w, double *y, double *x,
+                      const ltisim::Interrupt &stop)
 {
     const int n = N != 0 ? N : p.n, m = M != 0 ? M : p.m;
     const int streams = 1 + p.m + p.p;
@@ -188,16 +222,20 @@ void run_sized(const Problem &p, const Grid &g, const RunWork &w, double *y, dou
     Cursors c = w.cursors;
     if (streams <= stack_streams)
         c = Cursors{shift, next, at};
-    Runner<N, M> runner{p, g, w, y, x, c.shift, 0, ltisim::Pace<>(stop), v, s, xs, start,
+    Runner<N, M> runner{p, w, y, x, c.shift, 0, 0, ltisim::Pace<>(stop), v, s, xs, start,
                         segment};
     walk(p, c, runner);
+    return {runner.steps, runner.made};
 }
 
 }  // namespace
 
-void run_continuous(const Problem &p, const Grid &g, const RunWork &w, double *y, double *x,
-                    const ltisim::Interrupt &stop)
+void run_continuous(const Problem &p, RunWork &w, double *y, double *x,
+                    const ltisim::Interrupt &stop, std::size_t *steps, std::size_t *pairs)
 {
+    *steps = 0;
+    *pairs = 0;
+    w.lengths.clear();
     const std::ptrdiff_t L = p.L;
     // Rows evaluated before t[0] are zero.
     for (int i = 0; i < p.p; ++i) {
@@ -208,7 +246,13 @@ void run_continuous(const Problem &p, const Grid &g, const RunWork &w, double *y
     if (L == 0)
         return;
     // The common small sizes compiled for their n and m.
-#define LTISIM_SIZED(N, M)                                                                             if (p.n == N && p.m == M)                                                                              return run_sized<N, M>(p, g, w, y, x, stop);
+#define LTISIM_SIZED(N, M)                                                                         \
+    if (p.n == N && p.m == M) {                                                                    \
+        const Counts counts = run_sized<N, M>(p, w, y, x, stop);                                   \
+        *steps = counts.steps;                                                                     \
+        *pairs = counts.pairs;                                                                     \
+        return;                                                                                    \
+    }
     LTISIM_SIZED(1, 1)
     LTISIM_SIZED(2, 1)
     LTISIM_SIZED(2, 2)
@@ -218,7 +262,9 @@ void run_continuous(const Problem &p, const Grid &g, const RunWork &w, double *y
     LTISIM_SIZED(4, 2)
     LTISIM_SIZED(4, 3)
 #undef LTISIM_SIZED
-    run_sized<0, 0>(p, g, w, y, x, stop);
+    const Counts counts = run_sized<0, 0>(p, w, y, x, stop);
+    *steps = counts.steps;
+    *pairs = counts.pairs;
 }
 
 void run_discrete(const Problem &p, const RunWork &w, double *y, double *x,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The arithmetic of the exact simulator: the transition pairs of the
-// distinct lengths, the walk over the merged grid with them, and the plain
-// recurrence of a discrete-time model. Nothing here checks or allocates;
+// The arithmetic of the exact simulator: the walk over the merged grid with
+// the transition pair of each distinct length, and the plain recurrence of
+// a discrete-time model. Nothing here checks or allocates;
 // every array is the caller's. Internal to the module.
 //
 // A pair is an n x cols column-major block [G0 | G1 | F] (G1 for foh only):
@@ -28,9 +28,19 @@ namespace ltisim::sim {
 // Columns of one pair: m (zoh) or 2 m (foh), then n.
 inline int pair_cols(const Problem &p) { return (p.foh ? 2 * p.m : p.m) + p.n; }
 
+// The most bytes of pairs a run keeps (beyond 1024 of them): on a grid
+// whose lengths all differ, the lengths met after that many have their
+// pairs made where they are used, at the same cost per sub-interval.
+constexpr std::size_t pair_budget = std::size_t{1} << 25;
+
+// The lengths, and their pairs, that a run of this problem keeps.
+std::size_t pair_capacity(const Problem &p);
+
 // The working arrays of the pairs and of the walk.
 struct RunWork {
-    double *pairs = nullptr;    // distinct x n x pair_cols
+    Lengths lengths;
+    double *pairs = nullptr;    // lengths.capacity() x n x pair_cols
+    double *spare = nullptr;    // n x pair_cols: the pair of a length not kept
     double *scratch = nullptr;  // zohpair's (lagsim/zohpair.cpp)
     double *Aa = nullptr, *Ba = nullptr, *Ea = nullptr, *Fa = nullptr;  // foh: the augmented system
     double *z = nullptr;        // [v; w; x]
@@ -38,18 +48,20 @@ struct RunWork {
     double *start = nullptr;    // foh: each channel's segment start time
     std::ptrdiff_t *segment = nullptr;  // each channel's last time <= P (-1: none)
     Cursors cursors;
-    void lay(ltisim::Layout &l, const Problem &p, std::size_t distinct);
+    void lay(ltisim::Layout &l, const Problem &p);
 };
 
-// The pair of each distinct length: pairs[d] from g.lengths[d], by the
-// fixed-order Pade scaling and squaring of zohpair (for foh, of the system
-// augmented by the input and its slope as states).
-void make_pairs(const Problem &p, const Grid &g, const RunWork &w, const ltisim::Interrupt &stop);
+// The pair of one length into `pair` (n x pair_cols), by the fixed-order
+// Pade scaling and squaring of zohpair (for foh, of the system augmented by
+// the input and its slope as states).
+void make_pair(const Problem &p, double length, double *pair, const RunWork &w);
 
 // y (L x p) and, when x is not null, the states (L x n), every element
-// written: the walk over the grid g with the pairs of w.
-void run_continuous(const Problem &p, const Grid &g, const RunWork &w, double *y, double *x,
-                    const ltisim::Interrupt &stop);
+// written: the walk over the merged grid, each sub-interval crossed with
+// the pair of its length, made when the length is first met. Counts the
+// sub-intervals and the pairs made (kept or not) into *steps and *pairs.
+void run_continuous(const Problem &p, RunWork &w, double *y, double *x,
+                    const ltisim::Interrupt &stop, std::size_t *steps, std::size_t *pairs);
 
 // The recurrence x(k+1) = A x(k) + B u_d(k), y(k) = C x(k) + D u_d(k) (the
 // same order of operations, with B, A in place of G0, F), row k + tout_i

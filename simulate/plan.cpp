@@ -5,51 +5,51 @@
 #include "common/pool.h"
 
 namespace ltisim::sim {
+namespace {
 
-std::size_t run_bytes(const Problem &p, std::size_t distinct)
+std::size_t run_bytes(const Problem &p)
 {
     RunWork w;
-    return ltisim::measure([&](ltisim::Layout &l) { w.lay(l, p, distinct); });
+    return ltisim::measure([&](ltisim::Layout &l) { w.lay(l, p); });
 }
 
-Simulation::Simulation(const Problem &p, const ltisim::Interrupt &stop)
-    : p_(p), stop_(stop), grid_plan_(p_)
-{}
-
-std::size_t Simulation::plan_bytes() const { return p_.discrete ? 0 : grid_plan_.bytes(); }
-
-void Simulation::plan(void *block)
+void run_one(const Problem &p, void *block, double *y, double *x, const ltisim::Interrupt &stop,
+             std::size_t *steps, std::size_t *pairs)
 {
-    if (!p_.discrete)
-        grid_ = grid_plan_.plan(block, stop_);
+    RunWork w;
+    ltisim::carve(block, [&](ltisim::Layout &l) { w.lay(l, p); });
+    if (p.discrete) {
+        run_discrete(p, w, y, x, stop);
+        *steps = *pairs = 0;
+        return;
+    }
+    run_continuous(p, w, y, x, stop, steps, pairs);
 }
 
-std::size_t Simulation::bytes() const { return run_bytes(p_, grid_.distinct); }
+}  // namespace
+
+Simulation::Simulation(const Problem &p, const ltisim::Interrupt &stop) : p_(p), stop_(stop) {}
+
+std::size_t Simulation::bytes() const { return run_bytes(p_); }
 
 void Simulation::run(void *block, double *y, double *x)
 {
-    RunWork w;
-    ltisim::carve(block, [&](ltisim::Layout &l) { w.lay(l, p_, grid_.distinct); });
-    if (p_.discrete) {
-        run_discrete(p_, w, y, x, stop_);
-        return;
-    }
-    make_pairs(p_, grid_, w, stop_);
-    run_continuous(p_, grid_, w, y, x, stop_);
+    run_one(p_, block, y, x, stop_, &steps_, &pairs_);
 }
 
 Ensemble::Ensemble(const Problem &shared, const Paging &paged, int K, ltisim::CallHost &host)
     : p_(shared), paged_(paged), K_(K), host_(host)
 {
-    // The largest grid of any page (its points follow from which delays
-    // are positive, without a walk).
-    if (!p_.discrete)
-        for (int k = 0; k < (paged_.tin || paged_.tout ? K_ : 1); ++k) {
-            const Problem q = page(k);
-            const std::size_t bytes = GridPlan(q).bytes();
-            if (bytes > grid_bytes_)
-                grid_bytes_ = bytes;
-        }
+    // The largest block of any page (its grid's points follow from which
+    // delays are positive).
+    for (int k = 0; k < (paged_.tin || paged_.tout ? K_ : 1); ++k) {
+        const std::size_t bytes = run_bytes(page(k));
+        if (bytes > thread_bytes_)
+            thread_bytes_ = bytes;
+    }
+    const double n = p_.n, m = p_.m;
+    const double work = static_cast<double>(p_.L) * (1.0 + p_.m + p_.p) * (n * (n + 2 * m) + 16);
+    threads_ = ltisim::threads_for(host_.threads, K_, work);
 }
 
 Problem Ensemble::page(int k) const
@@ -75,59 +75,14 @@ Problem Ensemble::page(int k) const
     return q;
 }
 
-std::size_t Ensemble::plan_bytes() const { return grid_bytes_; }
-
-void Ensemble::plan(void *block)
-{
-    const bool own_grids = paged_.tin || paged_.tout;
-    if (!p_.discrete) {
-        const ltisim::Interrupt &stop = host_.interrupt;
-        if (!own_grids) {
-            grid_ = GridPlan(p_).plan(block, stop);
-            most_pairs_ = grid_.distinct;
-        } else {
-            for (int k = 0; k < K_; ++k) {
-                const Problem q = page(k);
-                const Grid g = GridPlan(q).plan(block, stop);
-                if (g.distinct > most_pairs_)
-                    most_pairs_ = g.distinct;
-            }
-        }
-    }
-    const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
-    const std::size_t run = round(run_bytes(p_, most_pairs_));
-    thread_bytes_ = own_grids && !p_.discrete ? run + round(grid_bytes_) : run;
-    if (run == SIZE_MAX || grid_bytes_ == SIZE_MAX || thread_bytes_ < run)
-        thread_bytes_ = SIZE_MAX;
-    const double n = p_.n, m = p_.m;
-    const double work = static_cast<double>(p_.L) * (1.0 + p_.m + p_.p) *
-                            (n * (n + 2.0 * m) + 16.0) +
-                        static_cast<double>(most_pairs_) * 24.0 * (n + m) * (n + m) * (n + 2 * m);
-    threads_ = ltisim::threads_for(host_.threads, K_, work);
-}
-
 void Ensemble::run(const ltisim::checks::ThreadBlocks &blocks, double *y, double *x)
 {
     const std::ptrdiff_t n = p_.n, p = p_.p, L = p_.L;
-    const bool own_grids = (paged_.tin || paged_.tout) && !p_.discrete;
-    const std::size_t run_at = own_grids ? (grid_bytes_ + 63) / 64 * 64 : 0;
     ltisim::Team team(blocks.count < threads_ ? blocks.count : threads_, host_, "ltisim");
     team.run(K_, [&](int k, int thread, const ltisim::Interrupt &stop) {
-        unsigned char *block = blocks.at[thread];
-        const Problem q = page(k);
-        Grid g = grid_;
-        if (own_grids)
-            g = GridPlan(q).plan(block, stop);
-        RunWork w;
-        ltisim::carve(block + run_at, [&](ltisim::Layout &l) { w.lay(l, q, g.distinct); });
-        double *yk = y + k * L * p;
-        double *xk = x != nullptr ? x + k * L * n : nullptr;
-        if (q.discrete) {
-            run_discrete(q, w, yk, xk, stop);
-            return;
-        }
-        make_pairs(q, g, w, stop);
-        run_continuous(q, g, w, yk, xk, stop);
+        std::size_t steps, pairs;
+        run_one(page(k), blocks.at[thread], y + k * L * p, x != nullptr ? x + k * L * n : nullptr,
+                stop, &steps, &pairs);
     });
 }
 

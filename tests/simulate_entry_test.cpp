@@ -2,8 +2,7 @@
 // The exact simulator's call: every refusal with its identifier and
 // message, word for word, through the plug-in's gateway and the C++ API
 // alike; the warning of a delay longer than the grid; the caller's
-// interrupt; the plan's sub-intervals and pairs on a grid whose lengths are
-// known.
+// interrupt; the sub-intervals and pairs of a grid whose lengths are known.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,7 +211,7 @@ TEST(SimulateEntry, CallerInterrupt)
         [](const ltisim::SimulateResult &r) { return r.y.values; });
 }
 
-// The plan: on t = k / 4 with input delays 1/16 and 1/8 every interval
+// The run's counts: on t = k / 4 with input delays 1/16 and 1/8 every interval
 // splits into 1/16, 1/16 and 1/8: 3 sub-intervals per interval and 2 pairs;
 // an output 1/16 late adds t(k) - 1/16 = t(k-1) + 3/16 instead of a third
 // input's point; delays that are multiples of the interval add none.
@@ -244,8 +243,9 @@ TEST(SimulatePlan, SubIntervalsAndPairs)
         p.L = 9;
         const ltisim::Interrupt never;
         ltisim::sim::Simulation s(p, never);
-        std::vector<unsigned char> block(s.plan_bytes());
-        s.plan(block.data());
+        std::vector<unsigned char> block(s.bytes());
+        Vec y(18);
+        s.run(block.data(), y.data(), nullptr);
         EXPECT_EQ(s.steps(), row.steps);
         EXPECT_EQ(s.pairs(), row.pairs);
     }
