@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // One call of the exact simulator: the checks, in the order of the
-// arguments, then the limits of the plan, then the plan object runs it
-// (simulate/plan.h).
+// arguments, then the plan object runs it (simulate/plan.h), in memory
+// whose size follows from the arguments alone.
 #include "simulate/call.h"
 
 #include <cfloat>
@@ -28,9 +28,6 @@ const ltisim::checks::Context checks{"ltisim"};
 enum { argA, argB, argC, argD, argU, argT, argX0, argTin, argTout, argMethod, argTs, count };
 constexpr const char *names[count] = {"A", "B", "C", "D", "u", "t", "x0", "InputDelay",
                                       "OutputDelay", "method", "Ts"};
-
-// The merged grid's points are counted in 32 bits.
-constexpr std::uint64_t max_points_allowed = 0xFFFFFFFFu;
 
 using ull = unsigned long long;
 
@@ -180,23 +177,6 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
     problem.foh = method == 1.0;
     problem.discrete = discrete;
 
-    // The limits of the plan, on every page's delays.
-    const int K = pages.K;
-    const bool paged_delays = tin.paged || tout.paged;
-    for (int k = 0; k < (paged_delays ? K : 1) && !discrete; ++k) {
-        Problem q = problem;
-        if (tin.paged)
-            q.tin += static_cast<std::ptrdiff_t>(k) * q.tin_count;
-        if (tout.paged)
-            q.tout += static_cast<std::ptrdiff_t>(k) * q.tout_count;
-        const std::size_t points = max_points(q);
-        if (points > max_points_allowed)
-            fail(checks, "size",
-                 Message("the merged grid would have up to %llu points (L = %llu sample times for "
-                         "the samples and each delayed channel), at most %llu",
-                         static_cast<ull>(points), L, static_cast<ull>(max_points_allowed)));
-    }
-
     // A delay longer than the whole grid: said once per argument.
     const double span = L > 0 ? t.data[L - 1] - t.data[0] : 0.0;
     const double last = discrete ? static_cast<double>(L) - 1.0 : span;
@@ -215,6 +195,7 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
     longer(tin, argTin, "that input never acts");
     longer(tout, argTout, "that output is zero throughout");
 
+    const int K = pages.K;
     const bool keep_states = nlhs == 2;
     double *y = ltisim::checks::output(host, checks, 0, L, p, static_cast<std::size_t>(K),
                                        "the output y");
