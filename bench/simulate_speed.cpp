@@ -56,17 +56,16 @@ int main()
         const Vec &t;
         ltisim::Hold hold;
     };
-    for (const Case &c : {Case{"uniform, two input delays, zoh", uniform, ltisim::Hold::zoh},
-                          Case{"uniform, two input delays, foh", uniform, ltisim::Hold::foh},
-                          Case{"every interval differs, two input delays, zoh", uneven,
-                               ltisim::Hold::zoh},
-                          Case{"every interval differs, two input delays, foh", uneven,
-                               ltisim::Hold::foh}}) {
+    for (const Case &c :
+         {Case{"uniform, two input delays, zoh", uniform, ltisim::Hold::zoh},
+          Case{"uniform, two input delays, foh", uniform, ltisim::Hold::foh},
+          Case{"every interval differs, two input delays, zoh", uneven, ltisim::Hold::zoh},
+          Case{"every interval differs, two input delays, foh", uneven, ltisim::Hold::foh}}) {
         ltisim::SimulateSettings settings;
         settings.input_delay = tin;
         settings.hold = c.hold;
-        const double seconds = best_seconds(
-            [&] { ltisim::simulate(A, B, C, D, uv, c.t, {}, settings); }, 60);
+        const double seconds =
+            best_seconds([&] { ltisim::simulate(A, B, C, D, uv, c.t, {}, settings); }, 60);
         ltisim::sim::Problem p;
         p.A = A.data();
         p.B = B.data();
@@ -103,6 +102,7 @@ int main()
                                    {}, ps);
         },
         5);
-    std::printf("%-48s %10.2f\n", "ensemble of 64, per trajectory, every core", seconds * 1e9 / L / K);
+    std::printf("%-48s %10.2f\n", "ensemble of 64, per trajectory, every core",
+                seconds * 1e9 / L / K);
     return 0;
 }

@@ -23,17 +23,10 @@ void run(StdHost &host, bool states, View A, View B, View C, View D, View u,
         v.rows = v.cols != 0 ? 1 : 0;
         return v;
     };
-    const Argument args[11] = {argument(A),
-                               argument(B),
-                               argument(C),
-                               argument(D),
-                               argument(u),
-                               argument(MatrixView(t)),
-                               argument(row(x0)),
-                               argument(row(tin)),
-                               argument(row(tout)),
-                               argument(method),
-                               argument(Ts)};
+    const Argument args[11] = {argument(A),       argument(B),        argument(C),
+                               argument(D),       argument(u),        argument(MatrixView(t)),
+                               argument(row(x0)), argument(row(tin)), argument(row(tout)),
+                               argument(method),  argument(Ts)};
     ltisim::sim::call(states ? 2 : 1, 11, args, host);
 }
 

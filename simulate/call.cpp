@@ -26,8 +26,8 @@ using ltisim::checks::Number;
 const ltisim::checks::Context checks{"ltisim"};
 
 enum { argA, argB, argC, argD, argU, argT, argX0, argTin, argTout, argMethod, argTs, count };
-constexpr const char *names[count] = {"A", "B", "C", "D", "u", "t", "x0", "InputDelay",
-                                      "OutputDelay", "method", "Ts"};
+constexpr const char *names[count] = {"A",  "B",          "C",           "D",      "u", "t",
+                                      "x0", "InputDelay", "OutputDelay", "method", "Ts"};
 
 using ull = unsigned long long;
 
@@ -98,8 +98,8 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
     const ltisim::checks::PageCount pages = ltisim::checks::page_count(checks, args, count, names);
 
     const ltisim::Argument &A = args[argA], &B = args[argB], &C = args[argC], &D = args[argD],
-                           &u = args[argU], &t = args[argT], &x0 = args[argX0],
-                           &tin = args[argTin], &tout = args[argTout];
+                           &u = args[argU], &t = args[argT], &x0 = args[argX0], &tin = args[argTin],
+                           &tout = args[argTout];
     char expected[160];
     const auto say = [&](const char *format, auto... values) {
         std::snprintf(expected, sizeof expected, format, values...);
@@ -126,8 +126,7 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
     shape(per_page(args[argMethod]) == 1, argMethod, "a scalar, 0 (zoh) or 1 (foh)",
           args[argMethod]);
     shape(per_page(args[argTs]) == 1, argTs,
-          "a scalar, 0 (continuous time) or the sample time of a discrete-time model",
-          args[argTs]);
+          "a scalar, 0 (continuous time) or the sample time of a discrete-time model", args[argTs]);
 
     const double method = args[argMethod].data[0], Ts = args[argTs].data[0];
     if (method != 0.0 && method != 1.0)
@@ -197,8 +196,8 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
 
     const int K = pages.K;
     const bool keep_states = nlhs == 2;
-    double *y = ltisim::checks::output(host, checks, 0, L, p, static_cast<std::size_t>(K),
-                                       "the output y");
+    double *y =
+        ltisim::checks::output(host, checks, 0, L, p, static_cast<std::size_t>(K), "the output y");
     double *x = keep_states ? ltisim::checks::output(host, checks, 1, L, n,
                                                      static_cast<std::size_t>(K), "the output x")
                             : nullptr;
@@ -209,13 +208,13 @@ void checked(int nlhs, int nrhs, const ltisim::Argument *args, ltisim::CallHost 
                        y, x);
         return;
     }
-    Ensemble ensemble(problem,
-                      Paging{A.paged, B.paged, C.paged, D.paged, u.paged, x0.paged, tin.paged,
-                             tout.paged},
-                      K, host);
-    const ltisim::checks::ThreadBlocks blocks = ltisim::checks::take_threads(
-        host, checks, ensemble.thread_bytes(), ensemble.threads(),
-        "the transition pairs and the walk");
+    Ensemble ensemble(
+        problem,
+        Paging{A.paged, B.paged, C.paged, D.paged, u.paged, x0.paged, tin.paged, tout.paged}, K,
+        host);
+    const ltisim::checks::ThreadBlocks blocks =
+        ltisim::checks::take_threads(host, checks, ensemble.thread_bytes(), ensemble.threads(),
+                                     "the transition pairs and the walk");
     ensemble.run(blocks, y, x);
 }
 

@@ -14,8 +14,8 @@ std::size_t pair_capacity(const Problem &p)
 {
     const std::size_t points = max_points(p);
     const std::size_t steps = points > 0 ? points - 1 : 0;
-    const std::size_t bytes = static_cast<std::size_t>(p.n) *
-                              static_cast<std::size_t>(pair_cols(p)) * sizeof(double);
+    const std::size_t bytes =
+        static_cast<std::size_t>(p.n) * static_cast<std::size_t>(pair_cols(p)) * sizeof(double);
     std::size_t most = bytes != 0 ? pair_budget / bytes : steps;
     if (most < 1024)
         most = 1024;
@@ -30,8 +30,8 @@ void RunWork::lay(ltisim::Layout &l, const Problem &p)
     lengths.lay(l, capacity);
     pairs = l.take<double>(static_cast<long long>(capacity) * n * cols);
     spare = l.take<double>(n * cols);
-    scratch = l.take<double>(static_cast<long long>(ltisim::lag::zohpair_scratch(
-        static_cast<int>(N), static_cast<int>(m))));
+    scratch = l.take<double>(static_cast<long long>(
+        ltisim::lag::zohpair_scratch(static_cast<int>(N), static_cast<int>(m))));
     if (p.foh) {
         Aa = l.take<double>(N * N);
         Ba = l.take<double>(N * m);
@@ -104,9 +104,8 @@ struct Runner {
         }
         const double shift = cursor_shift[1 + j];
         start[j] = p.t[q] + shift;
-        s[j] = q + 1 < L
-                   ? (p.u[q + 1 + j * L] - p.u[q + j * L]) / ((p.t[q + 1] + shift) - start[j])
-                   : 0.0;
+        s[j] = q + 1 < L ? (p.u[q + 1 + j * L] - p.u[q + j * L]) / ((p.t[q + 1] + shift) - start[j])
+                         : 0.0;
     }
     void point(double P)
     {
@@ -198,8 +197,7 @@ struct Counts {
 };
 
 template <int N, int M>
-Counts run_sized(const Problem &p, RunWork &w, double *y, double *x,
-                      const ltisim::Interrupt &stop)
+Counts run_sized(const Problem &p, RunWork &w, double *y, double *x, const ltisim::Interrupt &stop)
 {
     const int n = N != 0 ? N : p.n, m = M != 0 ? M : p.m;
     const int streams = 1 + p.m + p.p;
@@ -222,8 +220,7 @@ Counts run_sized(const Problem &p, RunWork &w, double *y, double *x,
     Cursors c = w.cursors;
     if (streams <= stack_streams)
         c = Cursors{shift, next, at};
-    Runner<N, M> runner{p, w, y, x, c.shift, 0, 0, ltisim::Pace<>(stop), v, s, xs, start,
-                        segment};
+    Runner<N, M> runner{p, w, y, x, c.shift, 0, 0, ltisim::Pace<>(stop), v, s, xs, start, segment};
     walk(p, c, runner);
     return {runner.steps, runner.made};
 }
@@ -245,7 +242,7 @@ void run_continuous(const Problem &p, RunWork &w, double *y, double *x,
     }
     if (L == 0)
         return;
-    // The common small sizes compiled for their n and m.
+        // The common small sizes compiled for their n and m.
 #define LTISIM_SIZED(N, M)                                                                         \
     if (p.n == N && p.m == M) {                                                                    \
         const Counts counts = run_sized<N, M>(p, w, y, x, stop);                                   \
@@ -282,11 +279,12 @@ void run_discrete(const Problem &p, const RunWork &w, double *y, double *x,
     }
     ltisim::Pace<> pace(stop);
     for (std::ptrdiff_t k = 0; k < L; ++k) {
-        pace.charge(static_cast<long long>(n) * (n + m) + static_cast<long long>(p.p) * (n + m) + 8);
+        pace.charge(static_cast<long long>(n) * (n + m) + static_cast<long long>(p.p) * (n + m) +
+                    8);
         for (int j = 0; j < m; ++j) {
             const double d = p.input_delay(j);
-            v[j] = static_cast<double>(k) >= d ? p.u[k - static_cast<std::ptrdiff_t>(d) + j * L]
-                                               : 0.0;
+            v[j] =
+                static_cast<double>(k) >= d ? p.u[k - static_cast<std::ptrdiff_t>(d) + j * L] : 0.0;
         }
         if (x != nullptr)
             for (int r = 0; r < n; ++r)

@@ -43,9 +43,9 @@ struct RunWork {
     double *spare = nullptr;    // n x pair_cols: the pair of a length not kept
     double *scratch = nullptr;  // zohpair's (lagsim/zohpair.cpp)
     double *Aa = nullptr, *Ba = nullptr, *Ea = nullptr, *Fa = nullptr;  // foh: the augmented system
-    double *z = nullptr;        // [v; w; x]
-    double *next = nullptr;     // n
-    double *start = nullptr;    // foh: each channel's segment start time
+    double *z = nullptr;                                                // [v; w; x]
+    double *next = nullptr;                                             // n
+    double *start = nullptr;            // foh: each channel's segment start time
     std::ptrdiff_t *segment = nullptr;  // each channel's last time <= P (-1: none)
     Cursors cursors;
     void lay(ltisim::Layout &l, const Problem &p);

@@ -28,10 +28,7 @@ struct Problem {
     bool foh = false;
     bool discrete = false;
 
-    double input_delay(int j) const
-    {
-        return tin_count == 0 ? 0.0 : tin[tin_count == 1 ? 0 : j];
-    }
+    double input_delay(int j) const { return tin_count == 0 ? 0.0 : tin[tin_count == 1 ? 0 : j]; }
     double output_delay(int i) const
     {
         return tout_count == 0 ? 0.0 : tout[tout_count == 1 ? 0 : i];

@@ -102,7 +102,8 @@ TEST(SimulateEntry, RefusalsNameTheArgument)
         {0, A3, "ltisim:pages",
          "argument 1 (A) has 3 pages and argument 5 (u) has 2: every paged argument must have "
          "the same number of pages K"},
-        {5, ltisim::standalone::make(ltisim::standalone::mxDOUBLE_CLASS, {6, 1, 2}), "ltisim:dimensions",
+        {5, ltisim::standalone::make(ltisim::standalone::mxDOUBLE_CLASS, {6, 1, 2}),
+         "ltisim:dimensions",
          "argument 6 (t) must be a matrix (two dimensions): a 6 x 1 x 2 array was given"},
     };
     for (const Refusal &r : table) {
@@ -166,7 +167,10 @@ TEST(SimulateEntry, ApiIsThePlugin)
         [&] { ltisim::simulate(v(0), v(1), v(2), v(3), v(4), t, x0, s); }, "ltisim:value",
         "argument 8 (InputDelay) must be finite and not negative: InputDelay(2) = -1");
     testsupport::expect_error(
-        [&] { ltisim::simulate(v(0), v(1), v(2), v(0), v(4), t, Vec{1, 2, 3}); }, "ltisim:size",
+        [&] {
+            ltisim::simulate(v(0), v(1), v(2), v(0), v(4), t, Vec{1, 2, 3});
+        },
+        "ltisim:size",
         "argument 7 (x0) must be a vector of n = 2 values (the rows of A), or empty for zeros: "
         "1 x 3 given");
 }
@@ -225,9 +229,9 @@ TEST(SimulatePlan, SubIntervalsAndPairs)
         Vec tin, tout;
         std::size_t steps, pairs;
     };
-    for (const Row &row : {Row{{0.0625, 0.125}, {0.0, 0.0}, 24, 2},
-                           Row{{0.0625, 0.0625}, {0.0625, 0.0}, 24, 2},
-                           Row{{0.0, 0.0}, {}, 8, 1}, Row{{0.25, 0.5}, {0.75}, 8, 1}}) {
+    for (const Row &row :
+         {Row{{0.0625, 0.125}, {0.0, 0.0}, 24, 2}, Row{{0.0625, 0.0625}, {0.0625, 0.0}, 24, 2},
+          Row{{0.0, 0.0}, {}, 8, 1}, Row{{0.25, 0.5}, {0.75}, 8, 1}}) {
         ltisim::sim::Problem p;
         p.A = A.data();
         p.B = B.data();

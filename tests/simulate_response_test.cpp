@@ -87,8 +87,8 @@ TEST(SimulateClosedForms, DoubleIntegratorToTheBit)
         for (int k = 0; k < 13; ++k)
             u(k, 0) = row.ramp ? t[k] : 1.0;
         const Vec tin{row.tin}, tout{row.tout};
-        const ltisim::SimulateResult r = ltisim::simulate(
-            A, B, C, D, u, t, {}, settings(tin, tout, row.hold));
+        const ltisim::SimulateResult r =
+            ltisim::simulate(A, B, C, D, u, t, {}, settings(tin, tout, row.hold));
         for (int k = 0; k < 13; ++k) {
             const auto x1 = [&](double s) {
                 const double d = std::max(s - row.tin, 0.0);
@@ -96,8 +96,8 @@ TEST(SimulateClosedForms, DoubleIntegratorToTheBit)
             };
             const double rate = row.ramp ? std::pow(std::max(t[k] - row.tin, 0.0), 2) / 2
                                          : std::max(t[k] - row.tin, 0.0);
-            SCOPED_TRACE(testing::Message() << "tin " << row.tin << " tout " << row.tout
-                                            << " k " << k);
+            SCOPED_TRACE(testing::Message()
+                         << "tin " << row.tin << " tout " << row.tout << " k " << k);
             const auto same = [&](double got, double want) {
                 if (row.hold == Hold::zoh)
                     EXPECT_EQ(got, want);
@@ -119,9 +119,9 @@ TEST(SimulateClosedForms, FirstOrderLagWithInputDelay)
     const Vec t = range(0.0, 0.1, 101);
     const Matrix u(101, 1, Vec(101, 1.0));
     const Vec tin{tau};
-    const ltisim::SimulateResult r = ltisim::simulate(Matrix(1, 1, {-a}), Matrix(1, 1, {a}),
-                                                      Matrix(1, 1, {1}), Matrix(1, 1, {0}), u, t,
-                                                      {}, settings(tin, {}, Hold::zoh, 0.0, false));
+    const ltisim::SimulateResult r =
+        ltisim::simulate(Matrix(1, 1, {-a}), Matrix(1, 1, {a}), Matrix(1, 1, {1}),
+                         Matrix(1, 1, {0}), u, t, {}, settings(tin, {}, Hold::zoh, 0.0, false));
     for (int k = 0; k < 101; ++k) {
         const double s = t[k] - tau;
         const double exact = s >= 0 ? -std::expm1(-a * s) : 0.0;
@@ -231,14 +231,12 @@ TEST(SimulateAgreement, LagsimWhereTheProblemsCoincide)
         u(k, 0) = std::sin(0.3 * k) + 0.5;
     const ltisim::ZohPair pair = ltisim::zohpair(A, B, h);
     const Vec zero{0.0, 0.0};
-    const ltisim::LagsimResult lag = ltisim::lagsim(A, B, pair.Ad, pair.Bd, h,
-                                                    ltisim::MatrixView::row(u.values),
-                                                    ltisim::MatrixView::row(t), tau,
-                                                    ltisim::MatrixView::row(zero));
+    const ltisim::LagsimResult lag =
+        ltisim::lagsim(A, B, pair.Ad, pair.Bd, h, ltisim::MatrixView::row(u.values),
+                       ltisim::MatrixView::row(t), tau, ltisim::MatrixView::row(zero));
     const Vec tin{tau};
-    const ltisim::SimulateResult r =
-        ltisim::simulate(A, B, Matrix(1, 2, {1, 0}), Matrix(1, 1, {0}), u, t, {},
-                         settings(tin, {}));
+    const ltisim::SimulateResult r = ltisim::simulate(A, B, Matrix(1, 2, {1, 0}), Matrix(1, 1, {0}),
+                                                      u, t, {}, settings(tin, {}));
     for (int k = 0; k < 60; ++k)
         for (int i = 0; i < 2; ++i)
             EXPECT_NEAR(r.x(k, i), lag.X(i, k), 1e-14) << "k " << k << " state " << i;
@@ -341,16 +339,16 @@ TEST(SimulatePages, EachPageIsItsOwnCall)
             s.output_delay = tout;
             s.hold = hold;
             s.states = true;
-            const ltisim::SimulatePages r = ltisim::simulate_pages(
-                ltisim::PagesView(A.data(), n, n, K), B, C, D, ltisim::PagesView(u.data(), L, m, K),
-                t, x0, s, o);
+            const ltisim::SimulatePages r =
+                ltisim::simulate_pages(ltisim::PagesView(A.data(), n, n, K), B, C, D,
+                                       ltisim::PagesView(u.data(), L, m, K), t, x0, s, o);
             ASSERT_EQ(r.y.pages, static_cast<std::size_t>(K));
             for (int k = 0; k < K; ++k) {
                 const Vec tink(tin.begin() + k * m, tin.begin() + (k + 1) * m);
-                const ltisim::SimulateResult one = ltisim::simulate(
-                    ltisim::MatrixView(A.data() + k * n * n, n, n), B, C, D,
-                    ltisim::MatrixView(u.data() + k * L * m, L, m), t, x0,
-                    settings(tink, tout, hold));
+                const ltisim::SimulateResult one =
+                    ltisim::simulate(ltisim::MatrixView(A.data() + k * n * n, n, n), B, C, D,
+                                     ltisim::MatrixView(u.data() + k * L * m, L, m), t, x0,
+                                     settings(tink, tout, hold));
                 const ltisim::MatrixView yk = r.y.page(k), xk = r.x.page(k);
                 EXPECT_EQ(bits(Vec(yk.data, yk.data + L * p)), bits(one.y.values))
                     << "page " << k << " threads " << threads;
