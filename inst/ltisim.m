@@ -1,7 +1,7 @@
 ## Copyright (C) 2026, the ltisim developers
 ## SPDX-License-Identifier: BSD-3-Clause
 
-% LTISIM  Simulators of linear systems (the package's overview); the exact response with delays.
+% LTISIM  Package overview; exact response of linear systems with delays.
 %
 % Compiled simulators of linear time-invariant state-space systems, for
 % scripts that call them many times (sweeps, Monte Carlo studies, long
