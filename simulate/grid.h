@@ -30,20 +30,28 @@ namespace ltisim::sim {
 // channel with a positive delay (the others add no point).
 std::size_t max_points(const Problem &p);
 
-// A walk's cursors: for each stream its shift (0, +tin_j, -tout_i: t[k] +
-// (-tau) is the very double t[k] - tau), its next time and the count of
-// its times behind the walk. A caller may hand in arrays of its own (the
-// run keeps them on its stack, where no store through an output can reach
-// them).
+// A walk's cursors. Channels without a delay move with the samples; the
+// others, the moving streams, are merged with them: position 0 is the
+// samples, positions 1 .. moving the delayed inputs, then the delayed
+// outputs, each with its stream (1 + j for input j, 1 + m + i for output
+// i), its shift (+tin_j or -tout_i: t[k] + (-tau) is the very double
+// t[k] - tau), its next time and the count of its times behind the walk;
+// `still` lists the channels without a delay, inputs (their streams) first.
+// A caller may hand in arrays of its own (the run keeps them on its stack,
+// where no store through an output can reach them).
 struct Cursors {
     double *shift = nullptr;
     double *next = nullptr;
     std::ptrdiff_t *at = nullptr;
+    int *stream = nullptr;
+    int *still = nullptr;
     void lay(ltisim::Layout &l, int streams)
     {
         shift = l.take<double>(streams);
         next = l.take<double>(streams);
         at = l.take<std::ptrdiff_t>(streams);
+        stream = l.take<int>(streams);
+        still = l.take<int>(streams);
     }
 };
 
@@ -74,51 +82,76 @@ inline double least(const double *values, int count)
 //     void sample(std::ptrdiff_t k);
 //     void output(int i, std::ptrdiff_t k);
 //     void step(double P, double next);      // cross to the next point
+// At a point the inputs whose times reach it come first, then the point,
+// then its samples and the outputs evaluated there. The rows of each output
+// evaluated before t[0] are never reported (first_row).
 template <typename Visitor>
 void walk(const Problem &p, const Cursors &c, Visitor &v)
 {
-    const int streams = 1 + p.m + p.p;
+    const int m = p.m;
     const std::ptrdiff_t L = p.L;
     const double *t = p.t;
     constexpr double never = __builtin_huge_val();
-    for (int s = 0; s < streams; ++s) {
-        c.shift[s] = s == 0 ? 0.0 : s <= p.m ? p.input_delay(s - 1) : -p.output_delay(s - 1 - p.m);
-        const std::ptrdiff_t k = s > p.m ? first_row(p, s - 1 - p.m) : 0;
-        c.at[s] = k;
-        c.next[s] = k < L ? t[k] + c.shift[s] : never;
+    int moving = 0, moving_inputs = 0, still = 0, still_inputs = 0;
+    c.shift[0] = 0.0;
+    c.at[0] = 0;
+    c.next[0] = t[0];
+    c.stream[0] = 0;
+    for (int s = 1; s <= m + p.p; ++s) {
+        const double shift = s <= m ? p.input_delay(s - 1) : -p.output_delay(s - 1 - m);
+        if (shift == 0.0) {
+            c.still[still++] = s;
+            still_inputs += s <= m ? 1 : 0;
+            continue;
+        }
+        const int at = ++moving;
+        moving_inputs += s <= m ? 1 : 0;
+        const std::ptrdiff_t k = s > m ? first_row(p, s - 1 - m) : 0;
+        c.stream[at] = s;
+        c.shift[at] = shift;
+        c.at[at] = k;
+        c.next[at] = k < L ? t[k] + shift : never;
     }
     double P = t[0];
     for (;;) {
-        for (int s = 1; s <= p.m; ++s)
-            if (c.next[s] <= P) {
-                const double shift = c.shift[s];
-                std::ptrdiff_t k = c.at[s] + 1;
+        // The samples at P, whose count the channels without a delay share.
+        const std::ptrdiff_t k0 = c.at[0];
+        std::ptrdiff_t k1 = k0;
+        while (k1 < L && t[k1] <= P)
+            ++k1;
+        if (k1 != k0)
+            for (int a = 0; a < still_inputs; ++a)
+                v.input(c.still[a] - 1, k1 - 1);
+        for (int a = 1; a <= moving_inputs; ++a)
+            if (c.next[a] <= P) {
+                const double shift = c.shift[a];
+                std::ptrdiff_t k = c.at[a] + 1;
                 while (k < L && t[k] + shift <= P)
                     ++k;
-                c.at[s] = k;
-                c.next[s] = k < L ? t[k] + shift : never;
-                v.input(s - 1, k - 1);
+                c.at[a] = k;
+                c.next[a] = k < L ? t[k] + shift : never;
+                v.input(c.stream[a] - 1, k - 1);
             }
         v.point(P);
-        {
-            std::ptrdiff_t k = c.at[0];
-            while (k < L && t[k] <= P)
-                v.sample(k++);
-            c.at[0] = k;
-            c.next[0] = k < L ? t[k] : never;
+        for (std::ptrdiff_t k = k0; k < k1; ++k) {
+            v.sample(k);
+            for (int a = still_inputs; a < still; ++a)
+                v.output(c.still[a] - 1 - m, k);
         }
-        for (int s = p.m + 1; s < streams; ++s)
-            if (c.next[s] <= P) {
-                const double shift = c.shift[s];
-                std::ptrdiff_t k = c.at[s];
+        c.at[0] = k1;
+        c.next[0] = k1 < L ? t[k1] : never;
+        for (int a = moving_inputs + 1; a <= moving; ++a)
+            if (c.next[a] <= P) {
+                const double shift = c.shift[a];
+                std::ptrdiff_t k = c.at[a];
                 while (k < L && t[k] + shift <= P)
-                    v.output(s - 1 - p.m, k++);
-                c.at[s] = k;
-                c.next[s] = k < L ? t[k] + shift : never;
+                    v.output(c.stream[a] - 1 - m, k++);
+                c.at[a] = k;
+                c.next[a] = k < L ? t[k] + shift : never;
             }
-        if (c.at[0] == L)
+        if (k1 == L)
             return;
-        const double next = least(c.next, streams);
+        const double next = least(c.next, 1 + moving);
         v.step(P, next);
         P = next;
     }

@@ -84,7 +84,6 @@ struct Runner {
     const Problem &p;
     RunWork &w;
     double *y, *x;
-    const double *cursor_shift;
     std::size_t steps = 0, made = 0;
     ltisim::Pace<> pace;
     double *v, *s, *xs;  // the input at P, its slopes, the state
@@ -102,7 +101,7 @@ struct Runner {
             v[j] = p.u[q + j * L];
             return;
         }
-        const double shift = cursor_shift[1 + j];
+        const double shift = p.input_delay(j);  // the channel's times are t[k] + shift
         start[j] = p.t[q] + shift;
         s[j] = q + 1 < L ? (p.u[q + 1 + j * L] - p.u[q + j * L]) / ((p.t[q + 1] + shift) - start[j])
                          : 0.0;
@@ -217,10 +216,11 @@ Counts run_sized(const Problem &p, RunWork &w, double *y, double *x, const ltisi
         xs[r] = p.x0 != nullptr ? p.x0[r] : 0.0;
     double shift[stack_streams], next[stack_streams];
     std::ptrdiff_t at[stack_streams];
+    int stream[stack_streams], still[stack_streams];
     Cursors c = w.cursors;
     if (streams <= stack_streams)
-        c = Cursors{shift, next, at};
-    Runner<N, M> runner{p, w, y, x, c.shift, 0, 0, ltisim::Pace<>(stop), v, s, xs, start, segment};
+        c = Cursors{shift, next, at, stream, still};
+    Runner<N, M> runner{p, w, y, x, 0, 0, ltisim::Pace<>(stop), v, s, xs, start, segment};
     walk(p, c, runner);
     return {runner.steps, runner.made};
 }
