@@ -7,6 +7,7 @@
 #
 #   ltisim::lagsim_core      lagsim: the C++ API and every documented routine
 #   ltisim::odesim_core      odesim: the same
+#   ltisim::simulate_core    the exact simulator (ltisim/simulate.h)
 #   ltisim::common           what both share (the checks, compiled once)
 #   ltisim::standalone_host  the host operations the documented routines
 #                            call (mxCalloc, mxFree, ...): link it when you
@@ -17,11 +18,12 @@
 include(CMakePackageConfigHelpers)
 
 add_library(ltisim INTERFACE)
-target_link_libraries(ltisim INTERFACE lagsim_core odesim_core ltisim_common ltisim_standalone_host)
+target_link_libraries(ltisim INTERFACE simulate_core lagsim_core odesim_core ltisim_common
+                      ltisim_standalone_host)
 add_library(ltisim::ltisim ALIAS ltisim)
 
 set(_ltisim_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ltisim)
-install(TARGETS ltisim ltisim_common lagsim_core odesim_core ltisim_standalone_host
+install(TARGETS ltisim ltisim_common lagsim_core odesim_core simulate_core ltisim_standalone_host
         EXPORT ltisimTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ltisim ${PROJECT_BINARY_DIR}/include/ltisim
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -10,8 +10,9 @@
 #                              (cmake/simd_sets.cmake)
 #   <plug-in>_PLUGIN_HELP      its help file, which lands beside it
 # and, for every plug-in, the gateway's sources LTISIM_GATEWAY_SOURCES.
-# __zohpair__ is internal: inst/zohpair.m checks its arguments, then calls it.
-set(LTISIM_PLUGINS lagsim odesim __zohpair__)
+# __zohpair__ and __ltisim__ are internal: inst/zohpair.m and inst/ltisim.m
+# check their arguments, then call them.
+set(LTISIM_PLUGINS lagsim odesim __zohpair__ __ltisim__)
 set(LTISIM_GATEWAY_SOURCES common/checks.cpp common/gateway.cpp common/pool.cpp
     host/interrupt.cpp)
 set(lagsim_PLUGIN_SOURCES lagsim/entry.cpp lagsim/mex_main.cpp lagsim/call.cpp
@@ -26,6 +27,10 @@ set(odesim_PLUGIN_HELP odesim/odesim.m)
 set(__zohpair___PLUGIN_SOURCES lagsim/zohpair_mex.cpp lagsim/zohpair_call.cpp lagsim/zohpair.cpp)
 set(__zohpair___PLUGIN_KERNELS)
 set(__zohpair___PLUGIN_HELP lagsim/__zohpair__.m)
+set(__ltisim___PLUGIN_SOURCES simulate/entry.cpp simulate/mex_main.cpp simulate/call.cpp
+    simulate/grid.cpp simulate/kernels.cpp simulate/plan.cpp lagsim/zohpair.cpp)
+set(__ltisim___PLUGIN_KERNELS)
+set(__ltisim___PLUGIN_HELP simulate/__ltisim__.m)
 
 # What each plug-in reports through mexfilerequiredapiversion, unless the
 # build says otherwise (CMakeLists.txt): release 2026a, API 730.

@@ -24,8 +24,8 @@
 
 namespace ltisim::gateway {
 
-// More than either plug-in reads.
-constexpr int max_arguments = 9;
+// More than any plug-in reads (__ltisim__ reads 11).
+constexpr int max_arguments = 11;
 
 using Call = void (*)(int nlhs, int nrhs, const Argument *args, CallHost &host);
 

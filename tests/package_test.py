@@ -13,13 +13,15 @@
    into <work> (the user's own packages are never read or written):
    `pkg install -local` compiles the plug-ins.
 3. In a new octave-cli, `pkg load ltisim`: each plug-in (lagsim, odesim
-   and the internal __zohpair__ that zohpair calls) is the function
+   and the internal __zohpair__ and __ltisim__ that zohpair and ltisim
+   call) is the function
    called, with its help file in its folder; lagsim, odesim, zohpair and
    lagstep give known values, and a refusal of zohpair its message (written
    by the helpers in inst/private); `help` prints each plug-in's first help
    line; `test` passes every block of each function's file; `demo` runs
    every demo without a failure; `help ltisim`, the package's overview,
-   has a line for each function, and calling ltisim says what it is;
+   has a line for each function, ltisim without a model says how it is
+   called and with one simulates;
    `lookfor` gives each function's whole first help line as its summary
    (not cut short) and `lookfor delay` lists lagsim; `news ltisim` has
    this version.
@@ -122,7 +124,8 @@ def check_tarball(tarball, tree, version):
         read = lambda name: archive.extractfile(members[name]).read()
         needed = ["DESCRIPTION", "INDEX", "NEWS", "COPYING", "post_install.m", "src/Makefile",
                   "src/sources.mk", "src/host/exports.map", "inst/lagsim.m", "inst/odesim.m",
-                  "inst/__zohpair__.m", "inst/zohpair.m", "inst/lagstep.m", "inst/ltisim.m"]
+                  "inst/__zohpair__.m", "inst/__ltisim__.m", "inst/zohpair.m", "inst/lagstep.m",
+                  "inst/ltisim.m"]
         needed += [f"inst/private/{p.name}" for p in sorted((tree / "inst" / "private").glob("*.m"))]
         missing = [name for name in needed if "ltisim/" + name not in members]
         if missing:
@@ -136,7 +139,8 @@ def check_tarball(tarball, tree, version):
         if f"ltisim {version}" not in read("ltisim/NEWS").decode():
             raise Failure(f"{tarball}: NEWS has no entry for ltisim {version}")
         copies = {"inst/lagsim.m": "lagsim/lagsim.m", "inst/odesim.m": "odesim/odesim.m",
-                  "inst/__zohpair__.m": "lagsim/__zohpair__.m", "COPYING": "COPYING"}
+                  "inst/__zohpair__.m": "lagsim/__zohpair__.m",
+                  "inst/__ltisim__.m": "simulate/__ltisim__.m", "COPYING": "COPYING"}
         copies.update({name: name for name in needed
                        if name.startswith(("inst/zohpair", "inst/lagstep", "inst/ltisim",
                                            "inst/private/"))})
@@ -240,7 +244,7 @@ def main():
 
     # 3. A new session: load, call, help, test, demo.
     use = preamble + "pkg load ltisim\n" + f"prefix = {octave_string(prefix)};\n" + r"""
-for name = {"lagsim", "odesim", "__zohpair__"}
+for name = {"lagsim", "odesim", "__zohpair__", "__ltisim__"}
   name = name{1};
   plugin = which (name);
   [folder, ~, ext] = fileparts (plugin);
@@ -261,10 +265,10 @@ endfor
         for name, line in [("lagsim", first_help_line(tree / "lagsim" / "lagsim.m")),
                            ("odesim", first_help_line(tree / "odesim" / "odesim.m")),
                            ("ltisim", first_help_line(tree / "inst" / "ltisim.m"))]) + r"""
-## The overview names every function of the package, and calling it says
-## what it is.
+## The overview names every function of the package, and ltisim, called
+## without a model, says how it is called; with one, it simulates.
 text = evalc ("help ltisim");
-for name = {"lagsim", "odesim", "zohpair", "lagstep"}
+for name = {"ltisim", "lagsim", "odesim", "zohpair", "lagstep"}
   check (! isempty (regexp (text, ['\n +' name{1} ' +[a-z]'], "once")),
          "help ltisim has no line for %s:\n%s", name{1}, text);
 endfor
@@ -272,9 +276,12 @@ try
   ltisim ();
   error ("ltisim () raised no error");
 catch err
-  check (strcmp (err.identifier, "ltisim:overview"), "ltisim () raised [%s] %s",
+  check (strcmp (err.identifier, "ltisim:arguments"), "ltisim () raised [%s] %s",
          err.identifier, err.message);
 end_try_catch
+y = ltisim ({-1, 1, 1, 0}, ones (3, 1), [0; 1; 2], [], "InputDelay", 0.5);
+check (isequal (size (y), [3 1]) && y(1) == 0 && y(2) > 0, "ltisim from the package: %s",
+       mat2str (y));
 ## lookfor's summaries (the package's doc-cache, made by pkg install) are
 ## each function's whole first help line, not cut short.
 [names, summaries] = lookfor ("-all", "ltisim");

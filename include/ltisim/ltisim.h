@@ -2,6 +2,7 @@
 // Everything of ltisim's C++ face (link ltisim::ltisim):
 //   ltisim/lagsim.h   lagsim and lagsim_recurrence
 //   ltisim/odesim.h   odesim
+//   ltisim/simulate.h the exact response with a delay on every channel
 //   ltisim/zohpair.h  the exact zero-order-hold pair lagsim takes
 //   ltisim/lagstep.h  a base step that divides lagsim's grid, with its pair
 //   ltisim/matrix.h, ltisim/error.h, ltisim/options.h   what they take and give
@@ -14,5 +15,6 @@
 #include "ltisim/matrix.h"
 #include "ltisim/odesim.h"
 #include "ltisim/options.h"
+#include "ltisim/simulate.h"
 #include "ltisim/version.h"
 #include "ltisim/zohpair.h"

@@ -183,6 +183,8 @@ void all_cases(Report &r, const Entries &e)
     // New parts go last: the lines before stay put.
     ensemble_cases(r, e);
     malformed_cases(r, e);
+    if (e.routines)
+        simulate_cases(r);
 }
 
 bool entry_line(const std::string &line, const std::string &module)

@@ -132,6 +132,7 @@ void odesim_cases(Report &r, const Entries &e);
 void zohpair_cases(Report &r);                       // zero-order-hold pair
 void ensemble_cases(Report &r, const Entries &e);    // pages of both plug-ins
 void malformed_cases(Report &r, const Entries &e);   // calls both must refuse
+void simulate_cases(Report &r);                      // the exact simulator (C++ API)
 
 // Every part in its turn: the lines of golden.txt, or those of the entry
 // cases that `e` names.
