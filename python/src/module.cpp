@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// ltisim._core: one binding per function of the C++ API. Each takes its
+// operands as views of the caller's arrays and its outputs as arrays the
+// Python layer made (or returns owned results as NumPy arrays, no copy),
+// runs the call without the GIL and returns the call's warnings as
+// (identifier, message) pairs; the Python layer (ltisim/) does shapes,
+// keywords and warnings.warn. To add a function: a binding here in the
+// pattern below, its wrapper in ltisim/, its stub comes from the build.
+#include <nanobind/nanobind.h>
+#include <nanobind/ndarray.h>
+#include <nanobind/stl/string.h>
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "arrays.h"
+#include "interrupt.h"
+#include "ltisim/lagsim.h"
+#include "ltisim/odesim.h"
+#include "ltisim/version.h"
+#include "ltisim/zohpair.h"
+
+namespace ltisim::python {
+namespace {
+
+// Runs call(options) without the GIL, Ctrl-C watched (interrupt.h); the
+// warnings it returns as a list. A pending Ctrl-C is honoured first.
+template <typename Call>
+nb::list run(int threads, Call &&call)
+{
+    if (PyErr_CheckSignals() != 0)
+        throw nb::python_error();
+    Options options;
+    options.threads = threads;
+    std::vector<Warning> warnings;
+    {
+        InterruptWatch watch(options);
+        nb::gil_scoped_release release;  // given back before the watch ends
+        warnings = call(options);
+    }
+    return warning_list(warnings);
+}
+
+// ltisim::Error as ltisim.Error(identifier, message); an interrupted call
+// as whatever Python's SIGINT handler raises (KeyboardInterrupt).
+void translate(const std::exception_ptr &thrown, void *)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Error &e) {
+        if (e.identifier() == "ltisim:interrupted" && PyErr_CheckSignals() != 0)
+            return;
+        try {
+            nb::object type = nb::module_::import_("ltisim._errors").attr("Error");
+            nb::object error = type(e.identifier(), e.message());
+            PyErr_SetObject(type.ptr(), error.ptr());
+        } catch (nb::python_error &failed) {
+            failed.restore();
+        }
+    }
+}
+
+nb::list lagsim(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, double tau, In x0,
+                int threads)
+{
+    return run(threads, [&](const Options &o) {
+        return ltisim::lagsim(into(X), into(U), matrix(A), matrix(B), matrix(Ad), matrix(Bd), h,
+                              matrix(u), matrix(t), tau, matrix(x0), o);
+    });
+}
+
+nb::list lagsim_pages(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, In tau, In x0,
+                      int threads)
+{
+    return run(threads, [&](const Options &o) {
+        return ltisim::lagsim_pages(into(X), into(U), pages(A), pages(B), pages(Ad), pages(Bd), h,
+                                    pages(u), matrix(t), pages(tau), pages(x0), o);
+    });
+}
+
+nb::list lagsim_recurrence(Out X, In A1, In B1, In A2, In B2, In u, In x0, int threads)
+{
+    return run(threads, [&](const Options &o) {
+        return ltisim::lagsim_recurrence(into(X), matrix(A1), matrix(B1), matrix(A2), matrix(B2),
+                                         matrix(u), matrix(x0), o);
+    });
+}
+
+// The recurrence's ensemble returns owned pages (no form into the caller's
+// memory): X n x N x K, handed to NumPy as K x N x n in C order.
+nb::tuple lagsim_recurrence_pages(In A1, In B1, In A2, In B2, In u, In x0, int threads)
+{
+    RecurrencePages r;
+    nb::list warnings = run(threads, [&](const Options &o) {
+        r = ltisim::lagsim_recurrence_pages(pages(A1), pages(B1), pages(A2), pages(B2), pages(u),
+                                            pages(x0), o);
+        return std::move(r.warnings);
+    });
+    const std::size_t shape[3] = {r.X.pages, r.X.cols, r.X.rows};
+    const std::int64_t strides[3] = {std::int64_t(r.X.rows * r.X.cols), std::int64_t(r.X.rows), 1};
+    return nb::make_tuple(give(std::move(r.X.values), 3, shape, strides), warnings);
+}
+
+nb::list odesim(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool foh, int threads)
+{
+    return run(threads, [&](const Options &o) {
+        return ltisim::odesim(into(y), into(x), matrix(A), matrix(B), matrix(C), matrix(D),
+                              matrix(u), values(t), values(x0), foh ? Hold::foh : Hold::zoh, o);
+    });
+}
+
+nb::list odesim_pages(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool foh,
+                      int threads)
+{
+    return run(threads, [&](const Options &o) {
+        return ltisim::odesim_pages(into(y), into(x), pages(A), pages(B), pages(C), pages(D),
+                                    pages(u), values(t), pages(x0), foh ? Hold::foh : Hold::zoh, o);
+    });
+}
+
+// (Ad, Bd), each Fortran-ordered as the C++ API gives them.
+nb::tuple zohpair(In A, In B, double h)
+{
+    ZohPair p;
+    {
+        nb::gil_scoped_release release;  // short: no Ctrl-C watch
+        p = ltisim::zohpair(matrix(A), matrix(B), h);
+    }
+    const std::size_t ad_shape[2] = {p.Ad.rows, p.Ad.cols}, bd_shape[2] = {p.Bd.rows, p.Bd.cols};
+    const std::int64_t ad_strides[2] = {1, std::int64_t(p.Ad.rows)},
+                       bd_strides[2] = {1, std::int64_t(p.Bd.rows)};
+    return nb::make_tuple(give(std::move(p.Ad.values), 2, ad_shape, ad_strides),
+                          give(std::move(p.Bd.values), 2, bd_shape, bd_strides));
+}
+
+}  // namespace
+}  // namespace ltisim::python
+
+NB_MODULE(_core, m)
+{
+    using namespace ltisim::python;
+    namespace nb = nanobind;
+    record_main_thread();
+    nb::register_exception_translator(translate);
+    m.attr("__version__") = LTISIM_VERSION;
+
+    // Every array argument exactly as the Python layer lays it out.
+    auto a = [](const char *name) { return nb::arg(name).noconvert(); };
+    auto out = [](const char *name) { return nb::arg(name).noconvert().none(); };
+    m.def("lagsim", &lagsim, out("X"), out("U"), a("A"), a("B"), a("Ad"), a("Bd"), nb::arg("h"),
+          a("u"), a("t"), nb::arg("tau"), a("x0"), nb::arg("threads"));
+    m.def("lagsim_pages", &lagsim_pages, out("X"), out("U"), a("A"), a("B"), a("Ad"), a("Bd"),
+          nb::arg("h"), a("u"), a("t"), a("tau"), a("x0"), nb::arg("threads"));
+    m.def("lagsim_recurrence", &lagsim_recurrence, out("X"), a("A1"), a("B1"), a("A2"), a("B2"),
+          a("u"), a("x0"), nb::arg("threads"));
+    m.def("lagsim_recurrence_pages", &lagsim_recurrence_pages, a("A1"), a("B1"), a("A2"), a("B2"),
+          a("u"), a("x0"), nb::arg("threads"));
+    m.def("odesim", &odesim, out("y"), out("x"), a("A"), a("B"), a("C"), a("D"), a("u"), a("t"),
+          a("x0"), nb::arg("foh"), nb::arg("threads"));
+    m.def("odesim_pages", &odesim_pages, out("y"), out("x"), a("A"), a("B"), a("C"), a("D"),
+          a("u"), a("t"), a("x0"), nb::arg("foh"), nb::arg("threads"));
+    m.def("zohpair", &zohpair, a("A"), a("B"), nb::arg("h"));
+}
