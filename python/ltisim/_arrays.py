@@ -17,12 +17,19 @@ import numpy as np
 
 from ._errors import Error
 
-_REAL_KINDS = "biuf"  # bool, signed and unsigned integers, floating point
+_REAL_KINDS = "biuf"
+_ndarray = np.ndarray
+_FLOAT64 = np.dtype(np.float64)  # bool, signed and unsigned integers, floating point
 
 
 def operand(x, name: str, function: str, ndims: tuple[int, ...], to_core=None):
     """``(a, core)``: ``x`` as an array of real numbers with one of ``ndims``
     axes (``a``, unconverted), and ``to_core(a)`` laid out for the core."""
+    if type(x) is _ndarray and x.dtype is _FLOAT64 and x.ndim in ndims:
+        # The common case, in the core's layout already: no conversion.
+        core = to_core(x) if to_core is not None else x
+        if core.flags.f_contiguous:
+            return x, core
     a = np.asarray(x)
     if a.dtype.kind not in _REAL_KINDS:
         raise Error(f"{function}:class",

@@ -79,10 +79,11 @@ void record_main_thread()
     PyErr_Clear();
 }
 
-InterruptWatch::InterruptWatch(Options &options)
+InterruptWatch::InterruptWatch(Options &options, double work)
 {
 #if !defined(_WIN32)
-    if (PyThread_get_thread_ident() != main_thread || !default_handler_in_place())
+    if (work < watched_work || PyThread_get_thread_ident() != main_thread ||
+        !default_handler_in_place())
         return;
     struct sigaction ours = {};
     ours.sa_sigaction = on_sigint;
@@ -95,6 +96,7 @@ InterruptWatch::InterruptWatch(Options &options)
     options.interrupted = [] { return requested.load(std::memory_order_relaxed); };
 #else
     (void)options;
+    (void)work;
 #endif
 }
 

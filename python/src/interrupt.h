@@ -16,6 +16,12 @@
 // interval (5 ms) for it. The flag costs a load per poll and two sigaction
 // calls per call.
 //
+// Two sigaction calls and a look at Python's handler cost about 1.7 us, four
+// times a tiny call's own time; so only a call whose work may take longer
+// than a few milliseconds is watched (work: an estimate in multiply-adds).
+// A shorter one runs to its end, and Python's own handler, left in place,
+// raises KeyboardInterrupt as soon as it returns: well within 0.1 s.
+//
 // Calls from other threads run to their end, as Python code does there
 // (Python raises KeyboardInterrupt in the main thread only); so do calls
 // made while SIGINT is ignored or handled by the caller's own handler,
@@ -30,10 +36,14 @@ namespace ltisim::python {
 void record_main_thread();
 
 // For the length of one call, constructed with the GIL held: watches
-// SIGINT when it should (see above) and then sets options.interrupted.
+// SIGINT when it should (see above) and then sets options.interrupted. A
+// work that is NaN (an estimate from times that are not finite) is watched.
 class InterruptWatch {
 public:
-    explicit InterruptWatch(Options &options);
+    // Work above this many multiply-adds (about 5 ms here, a tenth of the
+    // bound on a much slower machine) is watched.
+    static constexpr double watched_work = 1e7;
+    InterruptWatch(Options &options, double work);
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch &) = delete;
     InterruptWatch &operator=(const InterruptWatch &) = delete;

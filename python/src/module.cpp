@@ -24,10 +24,11 @@
 namespace ltisim::python {
 namespace {
 
-// Runs call(options) without the GIL, Ctrl-C watched (interrupt.h); the
+// Runs call(options) without the GIL, Ctrl-C watched when its work (in
+// multiply-adds, roughly) is long enough to need it (interrupt.h); the
 // warnings it returns as a list. A pending Ctrl-C is honoured first.
 template <typename Call>
-nb::list run(int threads, Call &&call)
+nb::list run(int threads, double work, Call &&call)
 {
     if (PyErr_CheckSignals() != 0)
         throw nb::python_error();
@@ -35,7 +36,7 @@ nb::list run(int threads, Call &&call)
     options.threads = threads;
     std::vector<Warning> warnings;
     {
-        InterruptWatch watch(options);
+        InterruptWatch watch(options, work);
         nb::gil_scoped_release release;  // given back before the watch ends
         warnings = call(options);
     }
@@ -61,10 +62,29 @@ void translate(const std::exception_ptr &thrown, void *)
     }
 }
 
+// The page count of an ensemble: K of its first paged operand.
+double page_count(std::initializer_list<const In *> operands)
+{
+    for (const In *a : operands)
+        if (a->ndim() == 3)
+            return double(a->shape(2));
+    return 1.0;
+}
+
+// lagsim's work: each sample and each whole base step of the longest
+// interval (the tables are built by stepping through the powers of Ad),
+// bounded by the span of t over h. NaN when t is not finite: watched.
+double lagsim_work(const In &A, const In &t, double h, double K)
+{
+    const double n = double(A.ndim() ? A.shape(0) : 1) + 1;
+    const double span = t.size() ? t.data()[t.size() - 1] - t.data()[0] : 0.0;
+    return K * (4 * n * n * double(t.size()) + n * n * n * (span > 0 ? span / h : 0.0));
+}
+
 nb::list lagsim(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, double tau, In x0,
                 int threads)
 {
-    return run(threads, [&](const Options &o) {
+    return run(threads, lagsim_work(A, t, h, 1.0), [&](const Options &o) {
         return ltisim::lagsim(into(X), into(U), matrix(A), matrix(B), matrix(Ad), matrix(Bd), h,
                               matrix(u), matrix(t), tau, matrix(x0), o);
     });
@@ -73,7 +93,8 @@ nb::list lagsim(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, do
 nb::list lagsim_pages(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, In tau, In x0,
                       int threads)
 {
-    return run(threads, [&](const Options &o) {
+    const double K = page_count({&A, &B, &Ad, &Bd, &u, &tau, &x0});
+    return run(threads, lagsim_work(A, t, h, K), [&](const Options &o) {
         return ltisim::lagsim_pages(into(X), into(U), pages(A), pages(B), pages(Ad), pages(Bd), h,
                                     pages(u), matrix(t), pages(tau), pages(x0), o);
     });
@@ -81,7 +102,8 @@ nb::list lagsim_pages(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In
 
 nb::list lagsim_recurrence(Out X, In A1, In B1, In A2, In B2, In u, In x0, int threads)
 {
-    return run(threads, [&](const Options &o) {
+    const double n = double(A1.shape(0)) + 1;
+    return run(threads, 4 * n * n * double(u.size()), [&](const Options &o) {
         return ltisim::lagsim_recurrence(into(X), matrix(A1), matrix(B1), matrix(A2), matrix(B2),
                                          matrix(u), matrix(x0), o);
     });
@@ -92,7 +114,10 @@ nb::list lagsim_recurrence(Out X, In A1, In B1, In A2, In B2, In u, In x0, int t
 nb::tuple lagsim_recurrence_pages(In A1, In B1, In A2, In B2, In u, In x0, int threads)
 {
     RecurrencePages r;
-    nb::list warnings = run(threads, [&](const Options &o) {
+    const double n = double(A1.shape(0)) + 1;
+    const double K = u.ndim() == 3 ? 1.0 : page_count({&A1, &B1, &A2, &B2, &x0});  // u.size(): N K
+    const double work = 4 * n * n * double(u.size()) * K;
+    nb::list warnings = run(threads, work, [&](const Options &o) {
         r = ltisim::lagsim_recurrence_pages(pages(A1), pages(B1), pages(A2), pages(B2), pages(u),
                                             pages(x0), o);
         return std::move(r.warnings);
@@ -102,9 +127,17 @@ nb::tuple lagsim_recurrence_pages(In A1, In B1, In A2, In B2, In u, In x0, int t
     return nb::make_tuple(give(std::move(r.X.values), 3, shape, strides), warnings);
 }
 
+// odesim's work: four stages per sample, each (n + m) x (n + p) or so.
+double odesim_work(const In &A, const In &B, const In &C, const In &t, double K)
+{
+    const double n = double(A.ndim() ? A.shape(0) : 1), m = double(B.ndim() >= 2 ? B.shape(1) : 1),
+                 p = double(C.ndim() ? C.shape(0) : 1);
+    return 4 * K * double(t.size()) * (n + m + 1) * (n + p + 1);
+}
+
 nb::list odesim(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool foh, int threads)
 {
-    return run(threads, [&](const Options &o) {
+    return run(threads, odesim_work(A, B, C, t, 1.0), [&](const Options &o) {
         return ltisim::odesim(into(y), into(x), matrix(A), matrix(B), matrix(C), matrix(D),
                               matrix(u), values(t), values(x0), foh ? Hold::foh : Hold::zoh, o);
     });
@@ -113,7 +146,8 @@ nb::list odesim(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool fo
 nb::list odesim_pages(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool foh,
                       int threads)
 {
-    return run(threads, [&](const Options &o) {
+    const double K = page_count({&A, &B, &C, &D, &u, &x0});
+    return run(threads, odesim_work(A, B, C, t, K), [&](const Options &o) {
         return ltisim::odesim_pages(into(y), into(x), pages(A), pages(B), pages(C), pages(D),
                                     pages(u), values(t), pages(x0), foh ? Hold::foh : Hold::zoh, o);
     });
