@@ -116,6 +116,23 @@ def lagsim(A, B, Ad, Bd, h, u, t, tau=0.0, x0=None, *, threads: int | None = Non
     ((3, 5, 1), [0.5276, 0.3884, 0.2982])
     """
     f = "lagsim"
+    count = ar.threads(threads, f)
+    if isinstance(h, (int, float)) and isinstance(tau, (int, float)):
+        try:
+            # Arrays already as the core reads them (float64, matrices in
+            # Fortran order, no pages): straight to it. Anything else is an
+            # AttributeError, IndexError or TypeError before the call starts.
+            n, N = A.shape[0], t.shape[0]
+            x = np.empty((N, n))
+            u_out = np.empty(N)
+            warnings = _core.lagsim(x.T, u_out, A, B, Ad, Bd, h, u, t, tau,
+                                    np.zeros(n) if x0 is None else x0, count)
+        except (AttributeError, IndexError, TypeError):
+            pass
+        else:
+            if warnings:
+                _warn(warnings)
+            return LagsimResult(x, u_out)
     a_A, c_A = ar.operand(A, "A", f, (2, 3), ar.matrix)
     a_B, c_B = ar.operand(B, "B", f, (1, 2), ar.vectors)
     a_Ad, c_Ad = ar.operand(Ad, "Ad", f, (2, 3), ar.matrix)
@@ -128,7 +145,6 @@ def lagsim(A, B, Ad, Bd, h, u, t, tau=0.0, x0=None, *, threads: int | None = Non
         x0 = np.zeros(n)
     a_x0, c_x0 = ar.operand(x0, "x0", f, (1, 2), ar.vectors)
     h = ar.scalar(h, "h", f)
-    count = ar.threads(threads, f)
     N = a_t.shape[0]
     K = ar.pages_of(f, (a_A, 3), (a_B, 2), (a_Ad, 3), (a_Bd, 2), (a_u, 2), (a_x0, 2), (a_tau, 1))
     if K is None:

@@ -107,6 +107,25 @@ def odesim(A, B, C, D, u, t, x0=None, *, method: str = "zoh", states: bool = Tru
     ((4, 11, 1), [0.6321, 0.4323, 0.3167, 0.2454])
     """
     f = "odesim"
+    foh = _METHODS.get(method) if isinstance(method, str) else None
+    if foh is None:
+        raise Error("odesim:method", f"method must be 'zoh' or 'foh'; got {method!r}")
+    count = ar.threads(threads, f)
+    try:
+        # Arrays already as the core reads them (float64, matrices in
+        # Fortran order, no pages): straight to it. Anything else is an
+        # AttributeError, IndexError or TypeError before the call starts.
+        n, L, p = A.shape[0], t.shape[0], C.shape[0]
+        x0_fast = np.zeros(n) if x0 is None else x0
+        y = np.empty((p, L)).T
+        x = np.empty((n, L)).T if states else None
+        warnings = _core.odesim(y, x, A, B, C, D, u, t, x0_fast, foh, count)
+    except (AttributeError, IndexError, TypeError):
+        pass
+    else:
+        if warnings:
+            _warn(warnings)
+        return Response(t, y, x)
     a_A, c_A = ar.operand(A, "A", f, (0, 2, 3), ar.matrix)
     a_B, c_B = ar.operand(B, "B", f, (0, 2, 3), ar.matrix)
     a_C, c_C = ar.operand(C, "C", f, (0, 2, 3), ar.matrix)
@@ -117,10 +136,6 @@ def odesim(A, B, C, D, u, t, x0=None, *, method: str = "zoh", states: bool = Tru
     if x0 is None:
         x0 = np.zeros(n)
     a_x0, c_x0 = ar.operand(x0, "x0", f, (1, 2), ar.vectors)
-    foh = _METHODS.get(method) if isinstance(method, str) else None
-    if foh is None:
-        raise Error("odesim:method", f"method must be 'zoh' or 'foh'; got {method!r}")
-    count = ar.threads(threads, f)
     L = t_in.shape[0]
     p = a_C.shape[-2] if a_C.ndim else 1
     K = ar.pages_of(f, (a_A, 3), (a_B, 3), (a_C, 3), (a_D, 3), (a_u, 3), (a_x0, 2))

@@ -62,6 +62,20 @@ void translate(const std::exception_ptr &thrown, void *)
     }
 }
 
+// The single-trajectory forms take what the Python layer passes them, and
+// what a caller's arrays already are in the common case (the wrappers try
+// those first): matrices of at most two axes, vectors of one. Anything else
+// is a TypeError, and the wrapper takes its general path.
+void single(std::initializer_list<const In *> matrices, std::initializer_list<const In *> vectors)
+{
+    for (const In *a : matrices)
+        if (a->ndim() > 2)
+            throw nb::type_error("a matrix of more than two axes");
+    for (const In *a : vectors)
+        if (a->ndim() != 1)
+            throw nb::type_error("a vector of other than one axis");
+}
+
 // The page count of an ensemble: K of its first paged operand.
 double page_count(std::initializer_list<const In *> operands)
 {
@@ -84,6 +98,7 @@ double lagsim_work(const In &A, const In &t, double h, double K)
 nb::list lagsim(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, double tau, In x0,
                 int threads)
 {
+    single({&A, &Ad}, {&B, &Bd, &u, &t, &x0});
     return run(threads, lagsim_work(A, t, h, 1.0), [&](const Options &o) {
         return ltisim::lagsim(into(X), into(U), matrix(A), matrix(B), matrix(Ad), matrix(Bd), h,
                               matrix(u), matrix(t), tau, matrix(x0), o);
@@ -102,6 +117,7 @@ nb::list lagsim_pages(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In
 
 nb::list lagsim_recurrence(Out X, In A1, In B1, In A2, In B2, In u, In x0, int threads)
 {
+    single({&A1, &A2}, {&B1, &B2, &u, &x0});
     const double n = double(A1.shape(0)) + 1;
     return run(threads, 4 * n * n * double(u.size()), [&](const Options &o) {
         return ltisim::lagsim_recurrence(into(X), matrix(A1), matrix(B1), matrix(A2), matrix(B2),
@@ -137,6 +153,7 @@ double odesim_work(const In &A, const In &B, const In &C, const In &t, double K)
 
 nb::list odesim(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool foh, int threads)
 {
+    single({&A, &B, &C, &D, &u}, {&t, &x0});
     return run(threads, odesim_work(A, B, C, t, 1.0), [&](const Options &o) {
         return ltisim::odesim(into(y), into(x), matrix(A), matrix(B), matrix(C), matrix(D),
                               matrix(u), values(t), values(x0), foh ? Hold::foh : Hold::zoh, o);
