@@ -3,10 +3,10 @@
 
 The core reads column-major matrices and stacks of them (rows x cols x K,
 page after page). Each function states how its Python shapes map onto
-those (``to_core``); an operand whose memory already is that layout (a
-float64 array in Fortran order, a contiguous vector, a stack of Fortran
-pages) is passed as it is, a view; anything else is converted once, to
-float64 in that layout.
+those (``to_core``, views); a float64 operand is passed as it is, and the
+extension reads it in place when its memory already is that layout, or
+copies it once into it (python/src/arrays.h); an operand of another type is
+converted here, once, to float64 in that layout.
 """
 
 from __future__ import annotations
@@ -17,19 +17,13 @@ import numpy as np
 
 from ._errors import Error
 
-_REAL_KINDS = "biuf"
-_ndarray = np.ndarray
-_FLOAT64 = np.dtype(np.float64)  # bool, signed and unsigned integers, floating point
+_REAL_KINDS = "biuf"  # bool, signed and unsigned integers, floating point
+_FLOAT64 = np.dtype(np.float64)
 
 
 def operand(x, name: str, function: str, ndims: tuple[int, ...], to_core=None):
     """``(a, core)``: ``x`` as an array of real numbers with one of ``ndims``
-    axes (``a``, unconverted), and ``to_core(a)`` laid out for the core."""
-    if type(x) is _ndarray and x.dtype is _FLOAT64 and x.ndim in ndims:
-        # The common case, in the core's layout already: no conversion.
-        core = to_core(x) if to_core is not None else x
-        if core.flags.f_contiguous:
-            return x, core
+    axes (``a``, unconverted), and ``to_core(a)`` in float64."""
     a = np.asarray(x)
     if a.dtype.kind not in _REAL_KINDS:
         raise Error(f"{function}:class",
@@ -39,7 +33,7 @@ def operand(x, name: str, function: str, ndims: tuple[int, ...], to_core=None):
                     f"{name} must have {' or '.join(map(str, ndims))} axes; got {a.ndim} "
                     f"(shape {a.shape})")
     core = to_core(a) if to_core is not None else a
-    if core.dtype != np.float64 or not core.flags.f_contiguous:
+    if core.dtype != _FLOAT64:
         core = np.asfortranarray(core, dtype=np.float64)
     return a, core
 

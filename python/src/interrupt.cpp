@@ -13,9 +13,9 @@ namespace ltisim::python {
 namespace {
 
 unsigned long main_thread = 0;
-PyObject *getsignal = nullptr;       // signal.getsignal
-PyObject *default_handler = nullptr; // signal.default_int_handler
-PyObject *sigint_number = nullptr;   // signal.SIGINT
+PyObject *getsignal = nullptr;        // signal.getsignal
+PyObject *default_handler = nullptr;  // signal.default_int_handler
+PyObject *sigint_number = nullptr;    // signal.SIGINT
 
 #if !defined(_WIN32)
 std::atomic<bool> requested{false};

@@ -91,7 +91,7 @@ double page_count(std::initializer_list<const In *> operands)
 double lagsim_work(const In &A, const In &t, double h, double K)
 {
     const double n = double(A.ndim() ? A.shape(0) : 1) + 1;
-    const double span = t.size() ? t.data()[t.size() - 1] - t.data()[0] : 0.0;
+    const double span = t.size() && t.ndim() == 1 ? last(t) - t.data()[0] : 0.0;
     return K * (4 * n * n * double(t.size()) + n * n * n * (span > 0 ? span / h : 0.0));
 }
 
@@ -99,9 +99,11 @@ nb::list lagsim(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In t, do
                 int threads)
 {
     single({&A, &Ad}, {&B, &Bd, &u, &t, &x0});
+    Operands ops;
     return run(threads, lagsim_work(A, t, h, 1.0), [&](const Options &o) {
-        return ltisim::lagsim(into(X), into(U), matrix(A), matrix(B), matrix(Ad), matrix(Bd), h,
-                              matrix(u), matrix(t), tau, matrix(x0), o);
+        return ltisim::lagsim(into(X), into(U), ops.matrix(A), ops.matrix(B), ops.matrix(Ad),
+                              ops.matrix(Bd), h, ops.matrix(u), ops.matrix(t), tau, ops.matrix(x0),
+                              o);
     });
 }
 
@@ -109,9 +111,11 @@ nb::list lagsim_pages(Out X, Out U, In A, In B, In Ad, In Bd, double h, In u, In
                       int threads)
 {
     const double K = page_count({&A, &B, &Ad, &Bd, &u, &tau, &x0});
+    Operands ops;
     return run(threads, lagsim_work(A, t, h, K), [&](const Options &o) {
-        return ltisim::lagsim_pages(into(X), into(U), pages(A), pages(B), pages(Ad), pages(Bd), h,
-                                    pages(u), matrix(t), pages(tau), pages(x0), o);
+        return ltisim::lagsim_pages(into(X), into(U), ops.pages(A), ops.pages(B), ops.pages(Ad),
+                                    ops.pages(Bd), h, ops.pages(u), ops.matrix(t), ops.pages(tau),
+                                    ops.pages(x0), o);
     });
 }
 
@@ -119,9 +123,10 @@ nb::list lagsim_recurrence(Out X, In A1, In B1, In A2, In B2, In u, In x0, int t
 {
     single({&A1, &A2}, {&B1, &B2, &u, &x0});
     const double n = double(A1.shape(0)) + 1;
+    Operands ops;
     return run(threads, 4 * n * n * double(u.size()), [&](const Options &o) {
-        return ltisim::lagsim_recurrence(into(X), matrix(A1), matrix(B1), matrix(A2), matrix(B2),
-                                         matrix(u), matrix(x0), o);
+        return ltisim::lagsim_recurrence(into(X), ops.matrix(A1), ops.matrix(B1), ops.matrix(A2),
+                                         ops.matrix(B2), ops.matrix(u), ops.matrix(x0), o);
     });
 }
 
@@ -130,12 +135,13 @@ nb::list lagsim_recurrence(Out X, In A1, In B1, In A2, In B2, In u, In x0, int t
 nb::tuple lagsim_recurrence_pages(In A1, In B1, In A2, In B2, In u, In x0, int threads)
 {
     RecurrencePages r;
+    Operands ops;
     const double n = double(A1.shape(0)) + 1;
     const double K = u.ndim() == 3 ? 1.0 : page_count({&A1, &B1, &A2, &B2, &x0});  // u.size(): N K
     const double work = 4 * n * n * double(u.size()) * K;
     nb::list warnings = run(threads, work, [&](const Options &o) {
-        r = ltisim::lagsim_recurrence_pages(pages(A1), pages(B1), pages(A2), pages(B2), pages(u),
-                                            pages(x0), o);
+        r = ltisim::lagsim_recurrence_pages(ops.pages(A1), ops.pages(B1), ops.pages(A2),
+                                            ops.pages(B2), ops.pages(u), ops.pages(x0), o);
         return std::move(r.warnings);
     });
     const std::size_t shape[3] = {r.X.pages, r.X.cols, r.X.rows};
@@ -154,9 +160,11 @@ double odesim_work(const In &A, const In &B, const In &C, const In &t, double K)
 nb::list odesim(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, bool foh, int threads)
 {
     single({&A, &B, &C, &D, &u}, {&t, &x0});
+    Operands ops;
     return run(threads, odesim_work(A, B, C, t, 1.0), [&](const Options &o) {
-        return ltisim::odesim(into(y), into(x), matrix(A), matrix(B), matrix(C), matrix(D),
-                              matrix(u), values(t), values(x0), foh ? Hold::foh : Hold::zoh, o);
+        return ltisim::odesim(into(y), into(x), ops.matrix(A), ops.matrix(B), ops.matrix(C),
+                              ops.matrix(D), ops.matrix(u), ops.values(t), ops.values(x0),
+                              foh ? Hold::foh : Hold::zoh, o);
     });
 }
 
@@ -164,9 +172,11 @@ nb::list odesim_pages(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, b
                       int threads)
 {
     const double K = page_count({&A, &B, &C, &D, &u, &x0});
+    Operands ops;
     return run(threads, odesim_work(A, B, C, t, K), [&](const Options &o) {
-        return ltisim::odesim_pages(into(y), into(x), pages(A), pages(B), pages(C), pages(D),
-                                    pages(u), values(t), pages(x0), foh ? Hold::foh : Hold::zoh, o);
+        return ltisim::odesim_pages(into(y), into(x), ops.pages(A), ops.pages(B), ops.pages(C),
+                                    ops.pages(D), ops.pages(u), ops.values(t), ops.pages(x0),
+                                    foh ? Hold::foh : Hold::zoh, o);
     });
 }
 
@@ -174,9 +184,10 @@ nb::list odesim_pages(Out y, Out x, In A, In B, In C, In D, In u, In t, In x0, b
 nb::tuple zohpair(In A, In B, double h)
 {
     ZohPair p;
+    Operands ops;
     {
         nb::gil_scoped_release release;  // short: no Ctrl-C watch
-        p = ltisim::zohpair(matrix(A), matrix(B), h);
+        p = ltisim::zohpair(ops.matrix(A), ops.matrix(B), h);
     }
     const std::size_t ad_shape[2] = {p.Ad.rows, p.Ad.cols}, bd_shape[2] = {p.Bd.rows, p.Bd.cols};
     const std::int64_t ad_strides[2] = {1, std::int64_t(p.Ad.rows)},
@@ -209,7 +220,7 @@ NB_MODULE(_core, m)
           a("u"), a("x0"), nb::arg("threads"));
     m.def("odesim", &odesim, out("y"), out("x"), a("A"), a("B"), a("C"), a("D"), a("u"), a("t"),
           a("x0"), nb::arg("foh"), nb::arg("threads"));
-    m.def("odesim_pages", &odesim_pages, out("y"), out("x"), a("A"), a("B"), a("C"), a("D"),
-          a("u"), a("t"), a("x0"), nb::arg("foh"), nb::arg("threads"));
+    m.def("odesim_pages", &odesim_pages, out("y"), out("x"), a("A"), a("B"), a("C"), a("D"), a("u"),
+          a("t"), a("x0"), nb::arg("foh"), nb::arg("threads"));
     m.def("zohpair", &zohpair, a("A"), a("B"), nb::arg("h"));
 }

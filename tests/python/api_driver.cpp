@@ -81,16 +81,18 @@ int main()
                                           a[5].m(), a[6].m(), a[7].scalar(), a[8].m());
             write(r.X), write(r.U);
         } else if (function == "lagsim" && a.size() == 9) {
-            const auto r = ltisim::lagsim_pages(a[0].p(), a[1].p(), a[2].p(), a[3].p(),
-                                                a[4].scalar(), a[5].p(), a[6].m(), a[7].p(),
-                                                a[8].p());
+            const auto r =
+                ltisim::lagsim_pages(a[0].p(), a[1].p(), a[2].p(), a[3].p(), a[4].scalar(),
+                                     a[5].p(), a[6].m(), a[7].p(), a[8].p());
             write(r.X), write(r.U);
         } else if (function == "recurrence" && a.size() == 6 && !paged) {
             write(ltisim::lagsim_recurrence(a[0].m(), a[1].m(), a[2].m(), a[3].m(), a[4].m(),
-                                            a[5].m()).X);
+                                            a[5].m())
+                      .X);
         } else if (function == "recurrence" && a.size() == 6) {
-            write(ltisim::lagsim_recurrence_pages(a[0].p(), a[1].p(), a[2].p(), a[3].p(),
-                                                  a[4].p(), a[5].p()).X);
+            write(ltisim::lagsim_recurrence_pages(a[0].p(), a[1].p(), a[2].p(), a[3].p(), a[4].p(),
+                                                  a[5].p())
+                      .X);
         } else if (function == "odesim" && a.size() == 7) {
             const ltisim::Hold h = hold == "foh" ? ltisim::Hold::foh : ltisim::Hold::zoh;
             if (!paged) {

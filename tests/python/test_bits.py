@@ -182,14 +182,28 @@ def test_threads_change_no_bit(monkeypatch):
 
 
 def test_any_layout_and_type_give_the_same_bits():
-    """Fortran order is read in place, C order and other types are converted
-    once; the bits do not depend on which."""
+    """Fortran order is read in place; C order, slices with steps and other
+    types are converted once; the bits do not depend on which."""
     from ltisim import _arrays
     A, B, C, D, u, t, x0 = odesim_case(3, 2, 2, 30)
     reference = ltisim.odesim(A, B, C, D, u, t, x0)
     for layout in (np.asfortranarray, np.ascontiguousarray):
         r = ltisim.odesim(*(layout(a) for a in (A, B, C, D, u)), t, x0)
         assert same_bits(r.y, reference.y) and same_bits(r.x, reference.x)
+    # Slices with steps, negative ones, and pages laid out as C order stacks.
+    def strided(a):
+        big = np.zeros((2 * a.shape[0],) + a.shape[1:])
+        big[::2] = a
+        return big[::2]
+
+    def reversed_view(a):
+        return np.ascontiguousarray(a[::-1])[::-1]
+    r = ltisim.odesim(strided(A), B, reversed_view(C), D, strided(u), reversed_view(t),
+                      reversed_view(x0))
+    assert same_bits(r.y, reference.y) and same_bits(r.x, reference.x)
+    lag = lagsim_case(3, 20)
+    x = ltisim.lagsim(*(reversed_view(np.asarray(a)) if np.ndim(a) else a for a in lag)).x
+    assert same_bits(x, ltisim.lagsim(*lag).x)
     uf = np.asfortranarray(u)
     assert _arrays.operand(uf, "u", "odesim", (2,), _arrays.matrix)[1] is uf  # no copy
     # K x n x n whose memory is page after page, each column-major: in place.
