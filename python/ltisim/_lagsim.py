@@ -6,6 +6,7 @@ from __future__ import annotations
 from typing import NamedTuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _arrays as ar
 from . import _core
@@ -28,7 +29,9 @@ class ZohPair(NamedTuple):
     Bd: np.ndarray
 
 
-def lagsim(A, B, Ad, Bd, h, u, t, tau=0.0, x0=None, *, threads: int | None = None) -> LagsimResult:
+def lagsim(A: ArrayLike, B: ArrayLike, Ad: ArrayLike, Bd: ArrayLike, h: float, u: ArrayLike,
+           t: ArrayLike, tau: float | ArrayLike = 0.0, x0: ArrayLike | None = None, *,
+           threads: int | None = None) -> LagsimResult:
     """Simulate a single-input plant whose input acts after a delay (zoh).
 
     The plant x'(s) = A x(s) + B u(s), x(t[0]) = x0, runs on the input's own
@@ -162,7 +165,8 @@ def lagsim(A, B, Ad, Bd, h, u, t, tau=0.0, x0=None, *, threads: int | None = Non
     return LagsimResult(x, u_out)
 
 
-def lagsim_recurrence(A1, B1, A2, B2, u, x0=None, *, threads: int | None = None) -> np.ndarray:
+def lagsim_recurrence(A1: ArrayLike, B1: ArrayLike, A2: ArrayLike, B2: ArrayLike, u: ArrayLike,
+                      x0: ArrayLike | None = None, *, threads: int | None = None) -> np.ndarray:
     """The two-stage recurrence of lagsim's six-argument form.
 
     For k = 0 .. N-1, from z = x0: ``z = A1 z + B1 u[k]; x[k] = z;
@@ -212,7 +216,7 @@ def lagsim_recurrence(A1, B1, A2, B2, u, x0=None, *, threads: int | None = None)
     return x
 
 
-def zohpair(A, B, h) -> ZohPair:
+def zohpair(A: ArrayLike, B: ArrayLike, h: float) -> ZohPair:
     """The exact zero-order-hold pair of x' = A x + B u for one step h.
 
     ``Ad = expm(A h)`` and ``Bd`` the integral of expm(A s) B over s = 0..h,

@@ -6,6 +6,7 @@ from __future__ import annotations
 from typing import NamedTuple, Optional
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _arrays as ar
 from . import _core
@@ -27,7 +28,8 @@ class Response(NamedTuple):
 _METHODS = {"zoh": False, "foh": True}
 
 
-def odesim(A, B, C, D, u, t, x0=None, *, method: str = "zoh", states: bool = True,
+def odesim(A: ArrayLike, B: ArrayLike, C: ArrayLike, D: ArrayLike, u: ArrayLike, t: ArrayLike,
+           x0: ArrayLike | None = None, *, method: str = "zoh", states: bool = True,
            threads: int | None = None) -> Response:
     """Simulate x' = A x + B u, y = C x + D u by one RK4 step per sample.
 
