@@ -55,7 +55,11 @@ def test_other_threads_run_during_a_call():
 
 
 INTERRUPTED = LONG + textwrap.dedent("""
-    import sys, time, ltisim
+    import signal, sys, time, ltisim
+    # Python's handler, as in an interactive session: a job that a shell
+    # started in the background (make test may be one) inherits SIGINT
+    # ignored, and Python then leaves it ignored.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     small = (np.array([[-1.0]]), [[1.0]], [[1.0]], [[0.0]], np.ones(50), np.arange(50) * 0.1)
     before = ltisim.odesim(*small).y
     args = {
