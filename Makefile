@@ -30,7 +30,10 @@
 
 BUILD    := build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# CMake 3.21 or later: the PATH's, or another, e.g. make CMAKE=/usr/bin/cmake;
+# its own ctest beside it.
 CMAKE    ?= cmake
+CTEST    ?= $(patsubst %cmake,%ctest,$(CMAKE))
 OCTAVE   ?= octave-cli --no-gui --no-init-file --no-history
 
 .PHONY: all build test test-octave-sanitize fuzz demo bench clean
@@ -55,7 +58,7 @@ build:
 test:
 	scripts/install-deps test
 	$(build_default)
-	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/run-tests
+	MAKE="$(MAKE)" JOBS=$(JOBS) CMAKE="$(CMAKE)" CTEST="$(CTEST)" scripts/run-tests
 
 # The Octave test files inside a real octave-cli, with the plug-ins built
 # with AddressSanitizer and UndefinedBehaviorSanitizer (preset
@@ -129,7 +132,7 @@ portability-run:
 	  dir=$(BUILD)/portability-$$name; log=$$dir/portability.log; mkdir -p $$dir; \
 	  if ! { $(CMAKE) --preset $$name && $(CMAKE) --build --preset $$name -j $(JOBS); } >$$log 2>&1; then \
 	    failed=1; printf 'portability: %-12s BUILD FAILED (%s)\n' $$name $$log; \
-	  elif ctest --preset $$name --output-on-failure >>$$log 2>&1; then \
+	  elif $(CTEST) --preset $$name --output-on-failure >>$$log 2>&1; then \
 	    printf 'portability: %-12s identical to tests/golden/golden.txt\n' $$name; \
 	  else \
 	    failed=1; printf 'portability: %-12s DIFFERENT from tests/golden/golden.txt (%s)\n' $$name $$log; \
@@ -149,7 +152,7 @@ test-windows:
 	scripts/install-deps test-windows
 	$(CMAKE) --preset windows-plugins >/dev/null
 	$(CMAKE) --build --preset windows-plugins -j $(JOBS) >/dev/null
-	ctest --preset windows-plugins
+	$(CTEST) --preset windows-plugins
 
 # The demo needs the plug-ins only; its pictures go to build/examples.
 demo:

@@ -33,6 +33,23 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ltisimConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/ltisimConfig.cmake ${PROJECT_BINARY_DIR}/ltisimConfigVersion.cmake
         DESTINATION ${_ltisim_package_dir})
 
-# pkg-config: the same libraries, in link order.
+# pkg-config: the same libraries, in link order. The file finds the prefix
+# from where it lies (${pcfiledir}, <prefix>/<libdir>/pkgconfig), so that an
+# install to another prefix (cmake --install --prefix, DESTDIR, a copied
+# tree) points at itself; an absolute libdir or includedir stays as given.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(LTISIM_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(LTISIM_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  file(RELATIVE_PATH _ltisim_up "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  string(REGEX REPLACE "/$" "" _ltisim_up "${_ltisim_up}")
+  set(LTISIM_PC_PREFIX "\${pcfiledir}/${_ltisim_up}")
+  set(LTISIM_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(LTISIM_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(LTISIM_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/ltisim.pc.in ${PROJECT_BINARY_DIR}/ltisim.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ltisim.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

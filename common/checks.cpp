@@ -31,6 +31,10 @@ void Interrupt::check() const
 void rethrow_as_error(const char *module)
 {
     const std::string name(module);
+    const auto internal = [&](const std::exception &e) {
+        return Error(name + ":internal", std::string("internal error (") + e.what() +
+                                             "); please report it with the call that caused it");
+    };
     try {
         throw;
     } catch (const Error &) {
@@ -47,13 +51,9 @@ void rethrow_as_error(const char *module)
                         "); a limit on the process (ulimit -u, ulimit -v) may be the cause, and "
                         "LTISIM_THREADS=1 runs ensembles on the calling thread alone");
     } catch (const std::logic_error &e) {
-        throw Error(name + ":internal",
-                    std::string("internal error (") + e.what() +
-                        "); please report it with the call that caused it");
+        throw internal(e);
     } catch (const std::bad_function_call &e) {
-        throw Error(name + ":internal",
-                    std::string("internal error (") + e.what() +
-                        "); please report it with the call that caused it");
+        throw internal(e);
     }
 }
 

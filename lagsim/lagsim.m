@@ -86,6 +86,9 @@
 %
 % Results are bit-for-bit the same on every platform and instruction set:
 % every sum adds its terms in a fixed order, without fused multiply-adds.
+% Each call runs in IEEE's default floating-point mode, whatever mode
+% another module left (flush-to-zero, another rounding direction), and
+% gives that mode back.
 %
 % Warnings, for calls that run but probably not as meant (the results are
 % those of the call as read); each at most once per call, and each can be
@@ -118,6 +121,14 @@
 %                         8, 10000 at 16, 50000 at 64, never beyond 300
 %                         states; with a paged A, the first pages that fit
 %                         in that share, the others unchecked.
+%   lagsim:threads        worker threads could not start (a limit on the
+%                         process, ulimit -u or -v): the ensemble ran on
+%                         those that did, with the same results; said once
+%                         per session
+%   lagsim:environment    LTISIM_THREADS or LTISIM_SIMD set to a value that
+%                         is not taken (no count from 1 to 256, no set of
+%                         this build or one the processor lacks): named,
+%                         with what is used instead; said once per session
 %
 % Errors, each with an identifier to catch it by:
 %   "Time delay is too large" (lagsim:delayTooLarge; for a delay per page,

@@ -61,6 +61,9 @@
 % All arguments are real double matrices. Results are bit-for-bit the same
 % on every platform and instruction set: every sum adds its terms in a
 % fixed order, without fused multiply-adds.
+% Each call runs in IEEE's default floating-point mode, whatever mode
+% another module left (flush-to-zero, another rounding direction), and
+% gives that mode back.
 %
 % Errors. The first six are odesim's own messages, kept word for word and
 % tested in this order, since callers compare them; each checks shapes
@@ -123,6 +126,12 @@
 %   odesim:timeOrder  t decreases somewhere: the steps from there go
 %                     backwards in time (the first such sample is named)
 %   odesim:method     method is neither 0 nor 1: what it was read as
+%   odesim:threads    worker threads could not start (a limit on the
+%                     process, ulimit -u or -v): the ensemble ran on those
+%                     that did, with the same results; once per session
+%   odesim:environment  LTISIM_THREADS or LTISIM_SIMD set to a value that
+%                     is not taken: named, with what is used instead; once
+%                     per session
 %
 % Ctrl-C stops a long call within a tenth of a second (its work asks the
 % host every few milliseconds) and returns to the prompt;

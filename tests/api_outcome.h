@@ -48,7 +48,7 @@ inline void PrintTo(const Outcome &o, std::ostream *os)
     for (const Output &out : o.outputs)
         *os << "[" << out.rows << " x " << out.cols << "] ";
     for (const ltisim::Warning &w : o.warnings)
-        *os << "warning " << w.identifier << ": " << w.message << "; ";
+        *os << "warning " << w.identifier() << ": " << w.message() << "; ";
     if (!o.id.empty())
         *os << "error " << o.id << ": " << o.message;
 }

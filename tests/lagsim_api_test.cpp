@@ -128,7 +128,7 @@ TEST(Api, DelayedCallsComeToWhatThePluginGives)
         const testsupport::Outcome expected = plugin(c.d), got = api(c.d);
         EXPECT_EQ(got, expected);
         const std::string id = expected.id.empty() && !expected.warnings.empty()
-                                   ? expected.warnings[0].identifier
+                                   ? expected.warnings[0].identifier()
                                    : expected.id;
         EXPECT_EQ(id, c.id) << expected.message;
         if (expected.id.empty()) {

@@ -115,7 +115,7 @@ TEST(Api, CallsComeToWhatThePluginGives)
         const testsupport::Outcome expected = plugin(c.s), got = api(c.s);
         EXPECT_EQ(got, expected);
         const std::string id = expected.id.empty() && !expected.warnings.empty()
-                                   ? expected.warnings[0].identifier
+                                   ? expected.warnings[0].identifier()
                                    : expected.id;
         EXPECT_EQ(id, c.id) << expected.message;
         if (expected.id.empty()) {

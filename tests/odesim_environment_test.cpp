@@ -5,8 +5,13 @@
 // and the caller's mode as it was once the call returns or fails.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include "common/guard.h"
 #include "ltisim/odesim.h"
 #include "tests/fp_modes.h"
 #include "tests/test_support.h"
@@ -80,6 +85,39 @@ TEST(Environment, TheCallersModeChangesNoBitAndComesBack)
             EXPECT_EQ(testsupport::mode_register(), set.set());
         }
     }
+}
+
+// What the C++ library throws inside a call becomes the module's error;
+// the module's own errors and anything else (a host's own exceptions: an
+// interrupt unwinding the call) pass as they are, and the caller's mode
+// comes back either way.
+TEST(Environment, OnlyTheModulesErrorsLeaveACall)
+{
+    struct HostUnwinds {};
+    const auto identifier_of = [](auto thrown) {
+        try {
+            ltisim::guarded("odesim", [&] { thrown(); });
+        } catch (const ltisim::Error &e) {
+            return e.identifier();
+        } catch (const HostUnwinds &) {
+            return std::string("the host's own");
+        } catch (const std::runtime_error &) {
+            return std::string("runtime_error");
+        }
+        return std::string("nothing");
+    };
+    const testsupport::CallerMode set(testsupport::hostile_modes[0]);
+    EXPECT_EQ(identifier_of([] { throw std::bad_alloc(); }), "odesim:memory");
+    EXPECT_EQ(identifier_of([] {
+                  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+              }),
+              "odesim:threads");
+    EXPECT_EQ(identifier_of([] { throw std::length_error("vector::_M_default_append"); }),
+              "odesim:internal");
+    EXPECT_EQ(identifier_of([] { throw ltisim::Error("odesim:size", "too large"); }), "odesim:size");
+    EXPECT_EQ(identifier_of([] { throw HostUnwinds{}; }), "the host's own");
+    EXPECT_EQ(identifier_of([] { throw std::runtime_error("a host's error"); }), "runtime_error");
+    EXPECT_EQ(testsupport::mode_register(), set.set());
 }
 
 }  // namespace

@@ -72,9 +72,12 @@ TEST(Pages, EachPageIsItsOwnCallOnAnyNumberOfThreads)
 
 TEST(Pages, OnlyTheCallingThreadIsAskedToStop)
 {
-    // 16 pages of four states over 50 000 samples: several periods of the
-    // pacing on each thread.
-    constexpr int n = 4, N = 50000, K = 16;
+    // 48 pages of four states over 100 000 samples: several periods of the
+    // pacing on each thread, and more lane groups than threads, so that the
+    // calling thread asks during the work even when the workers take the
+    // first groups (with 16 pages on a loaded machine they took them all,
+    // and the caller asked only once).
+    constexpr int n = 4, N = 100000, K = 48;
     Vec A(n * n * K, 0.0), B(n, 1.0), C(n, 1.0), D{0.0}, x0(n, 0.0), u(N, 1.0), t(N);
     for (int k = 0; k < K; ++k)
         for (int i = 0; i < n; ++i)

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: BSD-3-Clause
 """The Octave package from tarball to uninstall, in a package prefix of its own.
 
-  tests/package_test.py [--octave octave-cli] [--work DIR] [--clone] [--keep]
+  tests/package_test.py [--octave octave-cli] [--cmake cmake] [--work DIR] [--clone] [--keep]
 
-1. `make package BUILD=<work>/build` in the tree (or, with --clone, in a
+1. `make package BUILD=<work>/build CMAKE=<cmake>` in the tree (or, with --clone, in a
    fresh clone of its HEAD): the last line printed is the tarball's path;
    the tarball holds ltisim/ with DESCRIPTION (this version), INDEX, NEWS,
    COPYING, post_install.m, src/ and inst/ (the help files as they are in
@@ -149,6 +149,8 @@ def check_tarball(tarball, tree, version):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--octave", default="octave-cli")
+    parser.add_argument("--cmake", default="cmake",
+                        help="the cmake that assembles the package (default: the PATH's)")
     parser.add_argument("--work", type=Path)
     parser.add_argument("--clone", action="store_true",
                         help="package a fresh clone of the tree's HEAD, not the tree")
@@ -198,7 +200,8 @@ def main():
 
     # 1. The tarball.
     status, output = step("make package",
-                          [make, "--no-print-directory", "package", f"BUILD={work / 'build'}"],
+                          [make, "--no-print-directory", "package", f"BUILD={work / 'build'}",
+                           f"CMAKE={args.cmake}"],
                           tree, env)
     if status != 0:
         raise Failure(f"make package failed ({status}):\n{output}")
@@ -323,7 +326,7 @@ exit (0);
     if len(plugins) != 3 or not objdump:
         raise Failure(f"plug-ins {plugins}, objdump {objdump}")
     status, output = step("no fused multiply-add",
-                          ["cmake", f"-DOBJDUMP={objdump}", "-DFILES=" + ";".join(plugins), "-P",
+                          [args.cmake, f"-DOBJDUMP={objdump}", "-DFILES=" + ";".join(plugins), "-P",
                            str(SOURCE / "cmake" / "no_fma_check.cmake")], work, env)
     print(output, end="")
     if status != 0:

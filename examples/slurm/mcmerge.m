@@ -25,7 +25,8 @@
 ## @code{tau}, K x 1 each; @code{study}, the set-up; @code{shares}, one row
 ## [first, last] per share; @code{levels} [5 25 50 75 95] and
 ## @code{percentiles}, 5 x N, the nearest-rank percentiles of y at every
-## time.
+## time. (HDF5 stores arrays row-major, so programs other than Octave see
+## each matrix transposed: h5py reads @code{y} as N x K.)
 ## @item bands.png
 ## those percentiles as shaded bands around the median. Where no graphics
 ## toolkit can print (gnuplot is missing, say), a warning (mcmerge:plot)
@@ -110,7 +111,8 @@ function result = mcmerge (outdir, study, count)
       [first, last] = share_range (K, missing(m), count);
       list{m} = sprintf ("share %d (trajectories %d to %d)", missing(m), first, last);
     endfor
-    problems{end+1} = sprintf ("%d of %d shares are missing: %s", numel (missing), count,
+    verb = {"are", "is"}{1 + (numel (missing) == 1)};
+    problems{end+1} = sprintf ("%d of %d shares %s missing: %s", numel (missing), count, verb,
                                strjoin (list, ", "));
   endif
   if (! isempty (problems))

@@ -11,8 +11,13 @@
 ## @code{mcmerge} writes them: the responses, parameters and percentiles
 ## equal the merged ones bit for bit (only @code{shares} differs: one row).
 ##
+## It needs the plug-ins as a task does: from the folder that
+## @env{LTISIM_MEX_DIR} names, else the path or the installed package. From
+## the repository root, with a build and an existing folder @file{out} (the
+## semicolon keeps Octave from printing the whole result):
+##
 ## @example
-## octave-cli --eval "addpath ('examples/slurm'); mcserial ('out', mcstudy ('trajectories', 1e4))"
+## LTISIM_MEX_DIR=$PWD/build/mex octave-cli --eval "addpath ('examples/slurm'); mcserial ('out', mcstudy ('trajectories', 1e4));"
 ## @end example
 ##
 ## @seealso{mcstudy, mcshare, mcmerge}

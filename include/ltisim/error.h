@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ltisim {
 
@@ -30,11 +31,22 @@ private:
 };
 
 // A call that ran, but probably not as its caller meant (lagsim:nonScalar,
-// lagsim:stepRounding, ...): the results are those of the call as read.
-struct Warning {
-    std::string identifier;
-    std::string message;
+// lagsim:stepRounding, ...): the results are those of the call as read. Read
+// as an Error is read:
+//     for (const ltisim::Warning &w : r.warnings)
+//         std::printf("%s: %s\n", w.identifier().c_str(), w.message().c_str());
+class Warning {
+public:
+    Warning(std::string identifier, std::string message)
+        : identifier_(std::move(identifier)), message_(std::move(message))
+    {}
+    const std::string &identifier() const noexcept { return identifier_; }
+    const std::string &message() const noexcept { return message_; }
     bool operator==(const Warning &) const = default;
+
+private:
+    std::string identifier_;
+    std::string message_;
 };
 
 }  // namespace ltisim

@@ -1,17 +1,11 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Builds examples/cpp twice, against an installed prefix (find_package) and
 # within a project that adds ltisim with add_subdirectory, runs it and
-# checks what it prints.
+# checks what it prints; and docs/cpp.md names every installed header.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -P check.cmake
 include(${SOURCE_DIR}/cmake/run_checked.cmake)
 
-file(STRINGS ${SOURCE_DIR}/CMakeLists.txt project_line REGEX "^project\\(ltisim VERSION")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" version "${project_line}")
-set(expected "ltisim ${version}
-lagsim X: 0 0 0.3934693402873666 0.7768698398515701 0.9179150013761012
-odesim y: 0 1.5 6
-lagsim: argument 5 (h) must be a positive finite base step: -0.5 given (lagsim:value)
-")
+include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
 
 # The README's C++ lines are the example's own: its ```cpp block, line by
 # line without the indentation, is a run of consecutive lines of main.cpp.
@@ -45,6 +39,15 @@ foreach(file include/ltisim/lagsim.h include/ltisim/odesim.h include/ltisim/ltis
              include/ltisim/version.h)
   if(NOT EXISTS ${WORK_DIR}/prefix/${file})
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# docs/cpp.md's table names every installed header.
+file(READ ${SOURCE_DIR}/docs/cpp.md cpp_doc)
+file(GLOB headers RELATIVE ${WORK_DIR}/prefix/include ${WORK_DIR}/prefix/include/ltisim/*.h)
+foreach(header IN LISTS headers)
+  string(FIND "${cpp_doc}" "`<${header}>`" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "docs/cpp.md does not list the installed header <${header}>")
   endif()
 endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/cpp -B ${WORK_DIR}/installed

@@ -271,12 +271,14 @@
 %! file = run_task (other, mcstudy ("trajectories", 2100, "seed", 8), 3, 3, 1, 1, 1);
 %! split4 = run_task (other, study, 4, 4, 1, 1, 1);
 %! cases = {@(d) unlink (fullfile (d, "share-2.bin")), ...
-%!          "1 of 3 shares are missing: share 2 \\(trajectories 701 to 1400\\)"
+%!          "1 of 3 shares is missing: share 2 \\(trajectories 701 to 1400\\)"
+%!          @(d) cellfun (@unlink, fullfile (d, {"share-1.bin", "share-3.bin"})), ...
+%!          "2 of 3 shares are missing: share 1 \\(trajectories 1 to 700\\), share 3 \\(trajectories 1401 to 2100\\)"
 %!          @(d) copyfile (fullfile (d, "share-1.bin"), fullfile (d, "share-10.bin")), ...
 %!          "share 1 of 3 \\(trajectories 1 to 700\\) is there 2 times: share-1.bin, share-10.bin"
 %!          @(d) copyfile (file, fullfile (d, "share-3.bin")), ...
 %!          ["share-3.bin belongs to another study: 2100 trajectories, seed 8, not 2100 ", ...
-%!           "trajectories, seed 7\n.*1 of 3 shares are missing: share 3 \\(trajectories 1401 to 2100\\)"]
+%!           "trajectories, seed 7\n.*1 of 3 shares is missing: share 3 \\(trajectories 1401 to 2100\\)"]
 %!          @(d) copyfile (split4, fullfile (d, "share-9.bin")), ...
 %!          "share-9.bin is a share of a split into 4, but this study is split into 3"};
 %! dirs = {other};
@@ -343,15 +345,19 @@
 %!error <SLURM_ARRAY_TASK_ID must be a whole number of at least 0, but it is "" \(does this run as a task of a Slurm job array\?\)> mctask (tempdir (), mcstudy ())
 %!error <count must be a whole number from 1 to 10, but it is 11> mcmerge (tempdir (), mcstudy ("trajectories", 10), 11)
 
-## The plug-ins from LTISIM_MEX_DIR when it is set: a folder without them
-## is an error that names it.
+## The plug-ins from LTISIM_MEX_DIR when it is set: a folder without them,
+## or no folder at all, is an error that names it and says which.
 %!test
 %! d = scratch ();
 %! old = getenv ("LTISIM_MEX_DIR");
+%! cases = {d, [regexptranslate("escape", d), " holds none"]
+%!          fullfile(d, "gone"), ["there is no folder ", regexptranslate("escape", fullfile (d, "gone"))]};
 %! unwind_protect
-%!   setenv ("LTISIM_MEX_DIR", d);
-%!   fail ("mcshare (mcstudy ('trajectories', 10), 1, 10)",
-%!         ["LTISIM_MEX_DIR must name a folder holding lagsim.mex, but ", regexptranslate("escape", d), " holds none"]);
+%!   for c = 1:rows (cases)
+%!     setenv ("LTISIM_MEX_DIR", cases{c, 1});
+%!     fail ("mcshare (mcstudy ('trajectories', 10), 1, 10)",
+%!           ["LTISIM_MEX_DIR must name a folder holding lagsim.mex, but ", cases{c, 2}]);
+%!   endfor
 %! unwind_protect_cleanup
 %!   setenv ("LTISIM_MEX_DIR", old);
 %!   rmdir (d);

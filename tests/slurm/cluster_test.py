@@ -47,6 +47,12 @@ SKIP = 77
 TASKS = 4
 TRAJECTORIES = 4099     # shares of unequal sizes that cross the study's blocks of 1024
 SEED = 11
+# The node's memory as the cluster knows it (less than any test machine has,
+# so that slurmd accepts it), and a partition with time and memory limits
+# below it, under Slurm's default EnforcePartLimits=NO: there a request
+# beyond the limits is accepted and pends for ever.
+NODE_MB = 2000
+LIMITED, LIMITED_MINUTES, LIMITED_MB = "short", 5, 1000
 FINISHED = {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "OUT_OF_MEMORY", "NODE_FAIL",
             "PREEMPTED", "BOOT_FAIL", "DEADLINE"}
 
@@ -158,8 +164,9 @@ MpiDefault=none
 ReturnToService=2
 KillWait=5
 SchedulerParameters=batch_sched_delay=0
-NodeName={host} NodeAddr=127.0.0.1 CPUs={cpus} State=UNKNOWN
+NodeName={host} NodeAddr=127.0.0.1 CPUs={cpus} RealMemory={NODE_MB} State=UNKNOWN
 PartitionName=ltisim Nodes={host} Default=YES MaxTime=INFINITE State=UP
+PartitionName={LIMITED} Nodes={host} MaxTime={LIMITED_MINUTES} MaxMemPerNode={LIMITED_MB} State=UP
 """
 
 
@@ -167,8 +174,7 @@ def check_no_controller(source, work, env):
     """submit.sh while the configured controller is not running yet: status
     1, one line that names what sbatch tried, and no output folder left."""
     out = os.path.join(work, "never", "out")
-    result = run([os.path.join(source, "examples", "slurm", "submit.sh"), "--out", out], env, 120,
-                 check=False)
+    result = run(submit_sh(source, "--tasks=2", f"--out={out}"), env, 120, check=False)
     lines = result.stderr.splitlines()
     host = socket.gethostname().split(".")[0]
     expected = f"submit.sh: no Slurm controller answered (tried {host}(127.0.0.1) port "
@@ -178,6 +184,23 @@ def check_no_controller(source, work, env):
                       f"stdout {result.stdout!r}, stderr {result.stderr!r}")
     if os.path.exists(os.path.join(work, "never")):
         raise Failure(f"submit.sh without a controller left {os.path.join(work, 'never')}")
+    shown = run(submit_sh(source, "--help"), env, 30, check=False)
+    wrong = run(submit_sh(source, "--task=2"), env, 30, check=False)
+    if shown.returncode != 0 or "--merge-flags FLAGS" not in shown.stdout or shown.stderr or \
+            wrong.returncode != 2 or not wrong.stderr.startswith("submit.sh: unknown option '--task'"):
+        raise Failure(f"submit.sh --help: {shown.returncode} {shown.stderr!r}; --task=2: "
+                      f"{wrong.returncode} {wrong.stderr!r}")
+
+
+def status_from_files(source, out, env):
+    """submit.sh --status where squeue has no answer (the controller's port
+    moved to one nobody listens on; MessageTimeout=1 so that squeue gives
+    up at once): from the shares, the result and the logs alone."""
+    conf = env["SLURM_CONF"] + ".gone"
+    with open(env["SLURM_CONF"]) as f, open(conf, "w") as g:
+        g.write(re.sub(r"^SlurmctldPort=\d+", f"SlurmctldPort={free_ports(1)[0]}", f.read(),
+                       flags=re.M) + "MessageTimeout=1\n")
+    return run(submit_sh(source, "--status", out), dict(env, SLURM_CONF=conf), 120, check=False)
 
 
 def start_cluster(source, work, env, daemons):
@@ -215,11 +238,15 @@ def start_cluster(source, work, env, daemons):
                                              check=False).stdout.strip() == "idle", 60, daemons)
 
 
-def submit(source, out, env, jobs):
+def submit_sh(source, *args):
+    return [os.path.join(source, "examples", "slurm", "submit.sh"), *args]
+
+
+def submit(source, out, env, jobs, *flags):
     """examples/slurm/submit.sh; the array's and the merge's job ids."""
-    result = run([os.path.join(source, "examples", "slurm", "submit.sh"),
-                  "--tasks", str(TASKS), "--trajectories", str(TRAJECTORIES),
-                  "--seed", str(SEED), "--out", out, "--partition", "ltisim"], env, 60)
+    result = run(submit_sh(source, "--tasks", str(TASKS), "--trajectories", str(TRAJECTORIES),
+                           "--seed", str(SEED), "--out", out, *(flags or ("--partition", "ltisim"))),
+                 env, 60)
     print(result.stdout, end="")
     ids = [re.search(rf"^{what} job (\d+):", result.stdout, re.M) for what in ("array", "merge")]
     if not all(ids):
@@ -232,6 +259,15 @@ def states(ids, env):
     """Job (or array task) id -> state, for the jobs the controller still holds."""
     result = run(["squeue", "-h", "--states=all", "-j", ",".join(ids), "-o", "%i %T"],
                  env, 30, check=False)
+    return dict(line.split() for line in result.stdout.splitlines() if len(line.split()) == 2)
+
+
+def states_all(env, ids=None):
+    """Like states(), for every job the controller holds (or those of ids)."""
+    if ids is not None and not ids:
+        return {}
+    argv = ["squeue", "-h", "-r", "--states=all", "-o", "%F %T"]
+    result = run(argv + (["-j", ",".join(ids)] if ids else []), env, 30)
     return dict(line.split() for line in result.stdout.splitlines() if len(line.split()) == 2)
 
 
@@ -299,6 +335,7 @@ def check_failed_array(source, work, env, daemons, jobs):
     """Tasks that fail: FAILED, the cause in their logs, the merge cancelled."""
     out = os.path.join(work, "failing")
     bad = dict(env, LTISIM_MEX_DIR=os.path.join(work, "no-plugins"))
+    os.mkdir(bad["LTISIM_MEX_DIR"])
     array, merge = submit(source, out, bad, jobs)
     seen = wait_done(array, merge, env, daemons, 120)
     problems = []
@@ -314,6 +351,206 @@ def check_failed_array(source, work, env, daemons, jobs):
         problems.append(f"the failed task's log does not say why:\n{text}")
     if os.path.exists(os.path.join(out, "result.h5")):
         problems.append("a result was written after failed tasks")
+    status = run(submit_sh(source, "--status", out), env, 60, check=False)
+    lines = status.stdout.splitlines()[1:]
+    if status.returncode != 1 or len(lines) != TASKS + 1 or not all(
+            re.match(rf"task {i} \(job {array}_{i}\): failed \(NonZeroExitCode\): error: mcshare: "
+                     r"LTISIM_MEX_DIR must name a folder holding lagsim\.mex, but .* holds none$", line)
+            for i, line in enumerate(lines[:-1], 1)) or \
+            not lines[-1].startswith(f"merge (job {merge}): cancelled"):
+        problems.append(f"--status after failed tasks: status {status.returncode}:\n{status.stdout}"
+                        f"{status.stderr}")
+    status = status_from_files(source, out, env)
+    lines = status.stdout.splitlines()[1:]
+    if status.returncode != 1 or len(lines) != TASKS + 1 or not all(
+            re.match(rf"task {i} \(job {array}_{i}\): failed: error: mcshare: LTISIM_MEX_DIR", line)
+            for i, line in enumerate(lines[:-1], 1)) or \
+            lines[-1] != f"merge (job {merge}): unknown: squeue does not answer, and it has left no log yet":
+        problems.append(f"--status from the files after failed tasks: status {status.returncode}:\n"
+                        f"{status.stdout}{status.stderr}")
+    return problems
+
+
+def refused_submission(source, work, env, args):
+    """submit.sh refusing: its status, stderr and whether it submitted or left anything."""
+    out = os.path.join(work, "refused", "out")
+    before = set(states_all(env))
+    result = run(submit_sh(source, "--tasks", "2", "--trajectories", "100", "--out", out, *args),
+                 env, 60, check=False)
+    new = set(states_all(env)) - before
+    left = os.path.exists(os.path.join(work, "refused"))
+    return result, new, left
+
+
+def check_partition_limits(source, work, env):
+    """A request beyond the partition's time or memory limits: refused in one
+    line before anything is submitted, whichever job asks for it."""
+    problems = []
+    part = f"partition {LIMITED}'s"
+    for args, said in [
+            (["--partition", LIMITED, "--", "--time=30"],
+             f"the tasks: --time=30 is beyond {part} MaxTime of 00:05:00, so it would never start"),
+            ([f"--partition={LIMITED}", "--merge-flags=--mem=2G"],
+             f"the merge: --mem=2G (2048 MB) is beyond {part} MaxMemPerNode of {LIMITED_MB} MB"),
+            (["-p", LIMITED, "--task-flags", "--mem-per-cpu=600 -c 2"],
+             f"the tasks: --mem-per-cpu=600 on 2 CPUs (1200 MB) is beyond {part} MaxMemPerNode"),
+            (["--partition", LIMITED, "--merge-flags", "--time=1-0"],
+             f"the merge: --time=1-0 is beyond {part} MaxTime")]:
+        result, new, left = refused_submission(source, work, env, args)
+        lines = result.stderr.splitlines()
+        if result.returncode != 1 or len(lines) != 1 or \
+                not lines[0].startswith(f"submit.sh: {said}") or result.stdout or new or left:
+            problems.append(f"submit.sh {' '.join(args)}: status {result.returncode}, stdout "
+                            f"{result.stdout!r}, stderr {result.stderr!r}, jobs {sorted(new)}, "
+                            f"folder left: {left}")
+    # A merge that sbatch refuses (more memory than the node has, which the
+    # default partition does not limit): the array, held back until later,
+    # is cancelled and nothing is left. (The controller keeps the refused
+    # job's record as FAILED.)
+    result, new, left = refused_submission(source, work, env,
+                                           ["--task-flags=--begin=now+3600",
+                                            "--merge-flags", f"--mem={NODE_MB + 1000}"])
+    ended = states_all(env, new)
+    array = min(new, key=int, default="")
+    if result.returncode != 1 or "sbatch refused the merge job" not in result.stderr or \
+            not result.stderr.strip().endswith(f"so array job {array} is cancelled") or left or \
+            ended.get(array) != "CANCELLED" or not set(ended.values()) <= FINISHED:
+        problems.append(f"a refused merge: status {result.returncode}, stderr {result.stderr!r}, "
+                        f"jobs {ended}, folder left: {left}")
+    return problems
+
+
+def check_within_limits(source, octave_cli, work, env, daemons, jobs, calls):
+    """Within the limits of the limited partition, with the merge's memory
+    alone raised and --export=NONE: every job completes with the memory it
+    asked for, --status says so, the merged result is the serial run's bit
+    for bit, and the plot's text has its locale (no iconv warning)."""
+    out = os.path.join(work, "limited")
+    flags = ["--partition", LIMITED, "--task-flags=--mem=300", "--merge-flags", "--mem=900",
+             "--", "--time=3"]
+    # Without the environment the tasks get the login's PATH: only where
+    # that finds the same octave-cli.
+    if shutil.which("octave-cli", path=os.defpath + ":/usr/local/bin") == \
+            os.path.realpath(octave_cli) or os.path.realpath(octave_cli) == "/usr/bin/octave-cli":
+        flags.append("--export=NONE")
+    else:
+        print(f"--export=NONE not tried: {octave_cli} is not the login PATH's octave-cli")
+    array, merge = submit(source, out, env, jobs, *flags)
+    seen = wait_done(array, merge, env, daemons, 300)
+    problems = []
+    if set(seen.values()) != {"COMPLETED"} or len(seen) != TASKS + 1:
+        return [f"within the limits the jobs ended {seen}"]
+    for job, mb in [(f"{array}_1", 300), (merge, 900)]:
+        shown = run(["scontrol", "show", "job", job], env, 30).stdout
+        if f"MinMemoryNode={mb}M" not in shown or "TimeLimit=00:03:00" not in shown:
+            problems.append(f"job {job} does not have {mb} MB and 3 minutes:\n{shown}")
+    status = run(submit_sh(source, "--status", out), env, 60, check=False)
+    lines = status.stdout.splitlines()[1:]
+    if status.returncode != 0 or lines != [
+            f"task {i} (job {array}_{i}): done: share-{i}.bin" for i in range(1, TASKS + 1)] + \
+            [f"merge (job {merge}): done: result.h5"]:
+        problems.append(f"--status of a finished study: {status.returncode}:\n{status.stdout}")
+    log = tail(os.path.join(out, "logs", f"merge-{merge}.out"))
+    if "iconv" in log:
+        problems.append(f"the merge's plot had no locale:\n{log}")
+    compared = run([octave_cli, "--no-gui", "--no-init-file", "--no-history", "--eval",
+                    f'addpath (getenv ("MC_CODE")); {COMPARE}'], dict(calls, MC_OUT=out), 300,
+                   check=False)
+    if compared.returncode != 0:
+        problems.append(f"within the limits: {compared.stdout}{compared.stderr}")
+    return problems
+
+
+def check_pending_status(source, work, env, jobs):
+    """--status of a study that waits: each task pending with Slurm's reason,
+    the merge on its dependency (status 3); once cancelled, status 1."""
+    out = os.path.join(work, "later")
+    array, merge = submit(source, out, env, jobs, "--task-flags=--begin=now+3600")
+    expected = [f"task {i} (job {array}_{i}): pending (BeginTime)" for i in range(1, TASKS + 1)] + \
+               [f"merge (job {merge}): pending (Dependency)"]
+    problems = []
+    end = time.monotonic() + 30    # the reason is None until the scheduler's next pass
+    while True:
+        status = run(submit_sh(source, "--status", out), env, 60, check=False)
+        if status.stdout.splitlines()[1:] == expected or time.monotonic() > end:
+            break
+        time.sleep(0.5)
+    if status.returncode != 3 or status.stdout.splitlines()[1:] != expected:
+        problems.append(f"--status of a waiting study: {status.returncode}:\n{status.stdout}")
+    run(["scancel", array, merge], env, 30)
+    end = time.monotonic() + 30
+    while time.monotonic() < end and not set(states([array, merge], env).values()) <= FINISHED:
+        time.sleep(0.2)
+    status = run(submit_sh(source, "--status", out), env, 60, check=False)
+    if status.returncode != 1 or "cancelled" not in status.stdout.splitlines()[-1]:
+        problems.append(f"--status of a cancelled study: {status.returncode}:\n{status.stdout}")
+    return problems
+
+
+def check_merge_only(source, out, env, daemons, jobs, calls, octave_cli):
+    """The merge alone again (submit.sh --merge-only), its own flags: the same result."""
+    for name in ("result.h5", "bands.png"):
+        if os.path.exists(os.path.join(out, name)):
+            os.unlink(os.path.join(out, name))
+    result = run(submit_sh(source, "--merge-only", "--out", out, "--merge-flags=--mem=500"), env, 60)
+    found = re.search(r"^merge job (\d+):", result.stdout, re.M)
+    if not found:
+        return [f"--merge-only printed no job id:\n{result.stdout}"]
+    merge = found.group(1)
+    jobs.append(merge)
+    wait_for(f"merge job {merge}", lambda: states([merge], env).get(merge) in FINISHED, 120, daemons)
+    compared = run([octave_cli, "--no-gui", "--no-init-file", "--no-history", "--eval",
+                    f'addpath (getenv ("MC_CODE")); {COMPARE}'], calls, 300, check=False)
+    status = run(submit_sh(source, "--status", out), env, 60, check=False)
+    if states([merge], env).get(merge) != "COMPLETED" or compared.returncode != 0 or \
+            status.returncode != 0 or f"merge (job {merge}): done" not in status.stdout:
+        return [f"--merge-only: job {merge} {states([merge], env)}, {compared.stdout}, "
+                f"status {status.returncode}:\n{status.stdout}"]
+    return []
+
+
+def check_full_disk(source, work, env, shares):
+    """On a file system too small for what a job writes, a task and the merge
+    each end with status 1 (never a signal) and a message that names the file
+    and the file system's free space, and leave nothing behind but what was
+    there: a tmpfs of 1 MB for a task's 3.9 MB share, one of 20 MiB holding
+    the 15.8 MB of shares for the merge's result."""
+    slurm = os.path.join(source, "examples", "slurm")
+    task_env = dict(env, SLURM_ARRAY_TASK_ID="1", SLURM_ARRAY_TASK_COUNT=str(TASKS),
+                    SLURM_ARRAY_TASK_MIN="1", SLURM_ARRAY_JOB_ID="1")
+    problems = []
+    for role, size, said in [
+            ("task", "1m", r"error: mctask: cannot write {disk}/share-1\.bin: it cannot be read back "
+                           r"\(.*\); [0-9.]+ (MB|bytes) of at least [0-9.]+ MB reached the file, which is removed; "
+                           r"the file system of {disk} \(tmpfs, mounted on {disk}\) has .* free of 1\.0 MB$"),
+            ("merge", "20m", r"error: mcmerge: cannot write {disk}/result\.h5: it needs at least [0-9.]+ MB, "
+                             r"but the file system of {disk} \(tmpfs, mounted on {disk}\) has "
+                             r"[0-9.]+ MB free of 21\.0 MB; nothing was written$")]:
+        disk = tempfile.mkdtemp(prefix=f"full-{role}-", dir=work)
+        run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0755", "tmpfs", disk], None, 30)
+        try:
+            before = []
+            if role == "merge":
+                for name in sorted(os.listdir(shares)):
+                    if name.startswith("share-"):
+                        shutil.copy(os.path.join(shares, name), disk)
+                before = sorted(os.listdir(disk))
+                argv = [os.path.join(slurm, "job.sh"), "merge", slurm, disk, str(TRAJECTORIES),
+                        str(SEED), str(TASKS)]
+            else:
+                argv = [os.path.join(slurm, "job.sh"), "task", slurm, disk, str(TRAJECTORIES),
+                        str(SEED), env["LTISIM_MEX_DIR"]]
+            result = run(argv, task_env, 300, check=False)
+            lines = result.stderr.strip().splitlines()
+            pattern = said.format(disk=re.escape(disk))
+            left = sorted(os.listdir(disk))
+            if result.returncode != 1 or not lines or not re.match(pattern, lines[-1]) or \
+                    left != before or result.stdout:
+                problems.append(f"the {role} on a full disk: status {result.returncode}, "
+                                f"stdout {result.stdout!r}, stderr {result.stderr!r}, left {left}")
+        finally:
+            run(["umount", disk], None, 30)
+            os.rmdir(disk)
     return problems
 
 
@@ -393,7 +630,18 @@ def main():
         elif "mcmerge: no plot:" not in merge_log:
             problems.append(f"no bands.png, and the merge's log does not say why:\n{merge_log}")
 
+        status = status_from_files(args.source, out, env)
+        if status.returncode != 0 or status.stdout.splitlines()[1:] != [
+                f"task {i} (job {array}_{i}): done: share-{i}.bin" for i in range(1, TASKS + 1)] + \
+                [f"merge (job {merge}): done: result.h5"]:
+            problems.append(f"--status from the files of a finished study: {status.returncode}:\n"
+                            f"{status.stdout}{status.stderr}")
+        problems += check_full_disk(args.source, work, env, out)
+        problems += check_merge_only(args.source, out, env, daemons, jobs, calls, args.octave)
         problems += check_failed_array(args.source, work, env, daemons, jobs)
+        problems += check_partition_limits(args.source, work, env)
+        problems += check_within_limits(args.source, args.octave, work, env, daemons, jobs, calls)
+        problems += check_pending_status(args.source, work, env, jobs)
 
         started = time.monotonic()
         empty = run(["sbatch", "--parsable", f"--array=1-{TASKS}", "--output=/dev/null",

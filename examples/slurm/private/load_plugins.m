@@ -7,7 +7,10 @@
 function load_plugins ()
   folder = getenv ("LTISIM_MEX_DIR");
   if (! isempty (folder))
-    if (! exist (fullfile (folder, "lagsim.mex"), "file"))
+    if (! isfolder (folder))
+      error ("mcshare: LTISIM_MEX_DIR must name a folder holding lagsim.mex, but there is no folder %s",
+             folder);
+    elseif (! exist (fullfile (folder, "lagsim.mex"), "file"))
       error ("mcshare: LTISIM_MEX_DIR must name a folder holding lagsim.mex, but %s holds none",
              folder);
     endif

@@ -19,11 +19,17 @@ function result = write_result (outdir, study, merged, id)
                    "tau", merged.tau, "shares", merged.shares, "levels", levels,
                    "percentiles", percentiles);
   ## HDF5: no limit on a variable's size, and other programs read it too.
-  save_atomic (fullfile (outdir, "result.h5"), "-hdf5", result, id);
+  ## The struct study goes last: Octave 7.3 crashes when it shuts down
+  ## (a segmentation fault in H5close) after an HDF5 save failed past the
+  ## start of a struct's or cell's group, so a full disk must meet the
+  ## numeric arrays, whose failure it survives.
+  save_atomic (fullfile (outdir, "result.h5"), "-hdf5",
+               orderfields (result, [2:numfields(result), 1]), id);
   if (! exist ("percentile_bands", "file"))
     addpath (fileparts (fileparts (fileparts (mfilename ("fullpath")))));   # examples/
   endif
-  caption = sprintf ("Step responses of k e^{-tau s} / (T s + 1): %d draws of k, T, tau", K);
+  ## Short enough for the picture's width at any count up to 2^31 - 1.
+  caption = sprintf ("Step responses of k e^{-tau s} / (T s + 1), %d plants", K);
   percentile_bands (study.t, percentiles, levels, caption, fullfile (outdir, "bands.png"),
                     [id ":plot"]);
 endfunction
