@@ -7,6 +7,7 @@ count:
 
 lagsim             a single-input plant whose input acts after a delay
 lagsim_recurrence  lagsim's two-stage recurrence
+lagstep            a base step h that divides lagsim's grid, with its pair
 odesim             x' = A x + B u, y = C x + D u, one RK4 step per sample
 zohpair            the exact zero-order-hold pair (Ad, Bd) for a step h
 
@@ -22,6 +23,10 @@ identifier (:class:`LtisimWarning` and below).
 from ._core import __version__
 from ._errors import (
     Error,
+    LagsimEnvironmentWarning,
+    LagsimThreadsWarning,
+    OdesimEnvironmentWarning,
+    OdesimThreadsWarning,
     LagsimPairMismatchWarning,
     LagsimRemainderWarning,
     LagsimStepRoundingWarning,
@@ -32,7 +37,7 @@ from ._errors import (
     OdesimWarning,
     category,
 )
-from ._lagsim import LagsimResult, ZohPair, lagsim, lagsim_recurrence, zohpair
+from ._lagsim import LagsimResult, LagStep, ZohPair, lagsim, lagsim_recurrence, lagstep, zohpair
 from ._odesim import Response, odesim
 
 __all__ = [
@@ -46,12 +51,18 @@ __all__ = [
     "LagsimPairMismatchWarning",
     "OdesimStepSizeWarning",
     "OdesimTimeOrderWarning",
+    "LagsimEnvironmentWarning",
+    "LagsimThreadsWarning",
+    "OdesimEnvironmentWarning",
+    "OdesimThreadsWarning",
     "category",
     "lagsim",
     "lagsim_recurrence",
+    "lagstep",
     "odesim",
     "zohpair",
     "LagsimResult",
+    "LagStep",
     "Response",
     "ZohPair",
 ]

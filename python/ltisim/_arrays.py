@@ -73,10 +73,10 @@ def threads(value, function: str) -> int:
             raise TypeError
         count = operator.index(value)
     except TypeError:
-        raise Error(f"{function}:threads",
+        raise Error(f"{function}:value",
                     f"threads must be a positive integer or None; got {value!r}") from None
     if count < 1:
-        raise Error(f"{function}:threads", f"threads must be at least 1; got {count}")
+        raise Error(f"{function}:value", f"threads must be at least 1; got {count}")
     return min(count, 1 << 30)
 
 

@@ -11,8 +11,10 @@ own per identifier, under one class per function, under
 
     LtisimWarning (UserWarning)
         LagsimWarning: LagsimStepRoundingWarning, LagsimRemainderWarning,
-                       LagsimPairMismatchWarning
-        OdesimWarning: OdesimStepSizeWarning, OdesimTimeOrderWarning
+                       LagsimPairMismatchWarning, LagsimEnvironmentWarning,
+                       LagsimThreadsWarning
+        OdesimWarning: OdesimStepSizeWarning, OdesimTimeOrderWarning,
+                       OdesimEnvironmentWarning, OdesimThreadsWarning
 
 so ``warnings.simplefilter("error", ltisim.OdesimStepSizeWarning)`` or
 ``warnings.filterwarnings("ignore", category=ltisim.LagsimWarning)`` work as
@@ -116,6 +118,34 @@ class OdesimTimeOrderWarning(OdesimWarning):
     """t decreases somewhere: the steps from there go backwards in time."""
 
     identifier = "odesim:timeOrder"
+
+
+@_register
+class LagsimEnvironmentWarning(LagsimWarning):
+    """LTISIM_THREADS or LTISIM_SIMD that the call does not take (once per process)."""
+
+    identifier = "lagsim:environment"
+
+
+@_register
+class OdesimEnvironmentWarning(OdesimWarning):
+    """LTISIM_THREADS or LTISIM_SIMD that the call does not take (once per process)."""
+
+    identifier = "odesim:environment"
+
+
+@_register
+class LagsimThreadsWarning(LagsimWarning):
+    """Fewer threads than asked for could start (same results; once per process)."""
+
+    identifier = "lagsim:threads"
+
+
+@_register
+class OdesimThreadsWarning(OdesimWarning):
+    """Fewer threads than asked for could start (same results; once per process)."""
+
+    identifier = "odesim:threads"
 
 
 __all__ += [cls.__name__ for cls in _categories.values()]

@@ -8,9 +8,11 @@ from typing import NamedTuple
 import numpy as np
 from numpy.typing import ArrayLike
 
+import operator
+
 from . import _arrays as ar
 from . import _core
-from ._errors import _warn
+from ._errors import Error, _warn
 
 
 class LagsimResult(NamedTuple):
@@ -20,6 +22,14 @@ class LagsimResult(NamedTuple):
     """N x n (K x N x n with pages): row k the state reported at t[k]."""
     u: np.ndarray
     """N (K x N): the input applied at t[k], u at t[k] - tau."""
+
+
+class LagStep(NamedTuple):
+    """What :func:`lagstep` returns; unpacks as ``h, Ad, Bd``."""
+
+    h: float
+    Ad: np.ndarray
+    Bd: np.ndarray
 
 
 class ZohPair(NamedTuple):
@@ -251,3 +261,71 @@ def zohpair(A: ArrayLike, B: ArrayLike, h: float) -> ZohPair:
     a_B, c_B = ar.operand(B, "B", f, (0, 1, 2), ar.matrix if np.ndim(B) == 0 else None)
     Ad, Bd = _core.zohpair(c_A, c_B, ar.scalar(h, "h", f))
     return ZohPair(Ad, Bd.reshape(a_B.shape) if a_B.ndim < 2 else Bd)
+
+
+def lagstep(A: ArrayLike, B: ArrayLike, t: ArrayLike, tau: float = 0.0, *,
+            steps: int | None = None) -> LagStep:
+    """A base step h for :func:`lagsim` that divides every interval of its
+    grid, and the exact pair (Ad, Bd) for it.
+
+    lagsim crosses each interval dt of its grid (the sample times, with a
+    delay merged with the shifted times t[k] - tau) by trunc(dt / h) exact
+    base steps and one Euler step over what they leave; with an h from
+    lagstep the Euler steps vanish and lagsim's result is the exact
+    zero-order-hold response. Decimal times are not exact in binary: on
+    t = 0, 0.1, ..., 10 some intervals are 0.09999999999999998, and the
+    natural h = 0.025 takes three whole steps and an Euler step of nearly a
+    whole h there. The same h, to the bit, and the same errors as GNU
+    Octave's ``[h, Ad, Bd] = lagstep (A, B, t, tau, steps)``.
+
+    Parameters
+    ----------
+    A : array_like, (n, n)
+    B : array_like, (n,) or (n, m)
+        As :func:`zohpair` takes them.
+    t : array_like, (N,)
+        At least 2 finite, non-decreasing sample times.
+    tau : float, optional
+        The delay lagsim will take, zero (the default) or positive.
+    steps : int, optional
+        Base steps per shortest sampling interval of t, a multiple of the
+        fewest (the default).
+
+    Returns
+    -------
+    LagStep
+        ``h``, and ``Ad`` (n, n) and ``Bd`` (shaped as B): zohpair(A, B, h).
+
+    Raises
+    ------
+    Error
+        ``lagstep:size``, ``lagstep:value``, or ``lagstep:noStep`` where no
+        base step divides the grid (naming two intervals with no common one).
+
+    Examples
+    --------
+    A first-order lag, samples 0.1 apart, delay 0.3: the step is the
+    shortest interval of the grid, and x is 1 - exp(-(t - 0.3)) to rounding.
+
+    >>> import ltisim
+    >>> t = 0.1 * np.arange(101)
+    >>> h, Ad, Bd = ltisim.lagstep([[-1.0]], [1.0], t, 0.3)
+    >>> h
+    0.09999999999999964
+    >>> x, _ = ltisim.lagsim([[-1.0]], [1.0], Ad, Bd, h, np.ones(101), t, 0.3)
+    >>> bool(np.abs(x[3:, 0] - (1 - np.exp(-(t[3:] - 0.3)))).max() < 1.2e-15)
+    True
+    """
+    f = "lagstep"
+    _, c_A = ar.operand(A, "A", f, (0, 2), ar.matrix)
+    a_B, c_B = ar.operand(B, "B", f, (0, 1, 2), ar.matrix if np.ndim(B) == 0 else None)
+    _, c_t = ar.operand(t, "t", f, (1,))
+    if steps is not None:
+        try:
+            if isinstance(steps, bool):
+                raise TypeError
+            steps = operator.index(steps)
+        except TypeError:
+            raise Error(f"{f}:value", f"steps must be an integer or None; got {steps!r}") from None
+    h, Ad, Bd = _core.lagstep(c_A, c_B, c_t, ar.scalar(tau, "tau", f), steps)
+    return LagStep(h, Ad, Bd.reshape(a_B.shape) if a_B.ndim < 2 else Bd)

@@ -100,7 +100,7 @@ inline nb::list warning_list(const std::vector<Warning> &warnings)
 {
     nb::list out;
     for (const Warning &w : warnings)
-        out.append(nb::make_tuple(w.identifier, w.message));
+        out.append(nb::make_tuple(w.identifier(), w.message()));
     return out;
 }
 

@@ -8,6 +8,7 @@
 // pattern below, its wrapper in ltisim/, its stub comes from the build.
 #include <nanobind/nanobind.h>
 #include <nanobind/ndarray.h>
+#include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "arrays.h"
 #include "interrupt.h"
 #include "ltisim/lagsim.h"
+#include "ltisim/lagstep.h"
 #include "ltisim/odesim.h"
 #include "ltisim/version.h"
 #include "ltisim/zohpair.h"
@@ -196,6 +198,23 @@ nb::tuple zohpair(In A, In B, double h)
                           give(std::move(p.Bd.values), 2, bd_shape, bd_strides));
 }
 
+// (h, Ad, Bd), Ad and Bd Fortran-ordered; steps absent: the fewest.
+nb::tuple lagstep(In A, In B, In t, double tau, std::optional<long long> steps)
+{
+    LagStep s;
+    Operands ops;
+    {
+        nb::gil_scoped_release release;  // short: no Ctrl-C watch
+        s = steps ? ltisim::lagstep(ops.matrix(A), ops.matrix(B), ops.matrix(t), tau, *steps)
+                  : ltisim::lagstep(ops.matrix(A), ops.matrix(B), ops.matrix(t), tau);
+    }
+    const std::size_t ad_shape[2] = {s.Ad.rows, s.Ad.cols}, bd_shape[2] = {s.Bd.rows, s.Bd.cols};
+    const std::int64_t ad_strides[2] = {1, std::int64_t(s.Ad.rows)},
+                       bd_strides[2] = {1, std::int64_t(s.Bd.rows)};
+    return nb::make_tuple(s.h, give(std::move(s.Ad.values), 2, ad_shape, ad_strides),
+                          give(std::move(s.Bd.values), 2, bd_shape, bd_strides));
+}
+
 }  // namespace
 }  // namespace ltisim::python
 
@@ -223,4 +242,5 @@ NB_MODULE(_core, m)
     m.def("odesim_pages", &odesim_pages, out("y"), out("x"), a("A"), a("B"), a("C"), a("D"), a("u"),
           a("t"), a("x0"), nb::arg("foh"), nb::arg("threads"));
     m.def("zohpair", &zohpair, a("A"), a("B"), nb::arg("h"));
+    m.def("lagstep", &lagstep, a("A"), a("B"), a("t"), nb::arg("tau"), nb::arg("steps").none());
 }

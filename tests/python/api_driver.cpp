@@ -5,8 +5,9 @@
 //   in:   <function> [foh] then one operand per line: rows cols pages v...
 //         (pages 0: one matrix shared by every page; values column-major,
 //         as 16 hex digits of their bits); function is lagsim, recurrence,
-//         odesim or zohpair; a call with a paged operand runs the _pages form
-//   out:  one result per line, the same way (X U; X; y x; Ad Bd), or
+//         odesim, zohpair or lagstep (A B t tau, and steps as a fifth);
+//         a call with a paged operand runs the _pages form
+//   out:  one result per line, the same way (X U; X; y x; Ad Bd; h Ad Bd), or
 //         "error <identifier>"
 #include <cinttypes>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "ltisim/lagsim.h"
+#include "ltisim/lagstep.h"
 #include "ltisim/odesim.h"
 #include "ltisim/zohpair.h"
 
@@ -107,6 +109,12 @@ int main()
         } else if (function == "zohpair" && a.size() == 3) {
             const auto r = ltisim::zohpair(a[0].m(), a[1].m(), a[2].scalar());
             write(r.Ad), write(r.Bd);
+        } else if (function == "lagstep" && (a.size() == 4 || a.size() == 5)) {
+            const auto r = a.size() == 4
+                               ? ltisim::lagstep(a[0].m(), a[1].m(), a[2].m(), a[3].scalar())
+                               : ltisim::lagstep(a[0].m(), a[1].m(), a[2].m(), a[3].scalar(),
+                                                 static_cast<long long>(a[4].scalar()));
+            write(ltisim::Matrix(1, 1, {r.h})), write(r.Ad), write(r.Bd);
         } else {
             std::fprintf(stderr, "api_driver: cannot read a call of %s with %zu operands\n",
                          function.c_str(), a.size());

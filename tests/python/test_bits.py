@@ -121,6 +121,25 @@ def test_recurrence_and_zohpair_equal_cpp_api(api):
     assert same_bits(p.Ad, Ad) and same_bits(p.Bd, Bd)
 
 
+LAGSTEP_CASES = {
+    "decimal times, a delay": (lambda: ([[-1.0]], [1.0], 0.1 * np.arange(101), 0.3), None),
+    "two states, steps": (lambda: (stable(2), [0.5, 1.0], np.array([0, 0.3, 0.6, 1.5, 1.8]), 0.0), 6),
+}
+
+
+@pytest.mark.parametrize("name", LAGSTEP_CASES)
+def test_lagstep_equals_cpp_api_and_octave(api, octave, name):
+    make, steps = LAGSTEP_CASES[name]
+    A, B, t, tau = make()
+    ops = [shared(A), column(B), column(t), shared(tau)] + ([shared(steps)] if steps else [])
+    h, Ad, Bd = api("lagstep", ops)
+    r = ltisim.lagstep(A, B, t, tau, steps=steps)
+    assert same_bits(r.h, h[0, 0]) and same_bits(r.Ad, Ad) and same_bits(r.Bd, Bd[:, 0])
+    o = read_results(octave(f"[h, Ad, Bd] = lagstep({', '.join(octave_value(v) for v in ops)});"
+                            " w(h); w(Ad); w(Bd);"))
+    assert same_bits(r.h, o[0][0, 0]) and same_bits(r.Ad, o[1]) and same_bits(r.Bd, o[2][:, 0])
+
+
 def test_equal_octave_plugins(octave):
     """One Octave session for a few cases of each function."""
     lag = lagsim_case(2, 30)

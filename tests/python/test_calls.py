@@ -133,7 +133,7 @@ BAD_CALLS = {
     "odesim four axes": (lambda: ltisim.odesim(A2[None, None], B2, C2, D2, u10, t10),
                          "odesim:dimensions", "A must have 0 or 2 or 3 axes; got 4 (shape (1, 1, 2, 2))"),
     "odesim threads 0": (lambda: ltisim.odesim(A2, B2, C2, D2, u10, t10, threads=0),
-                         "odesim:threads", "threads must be at least 1; got 0"),
+                         "odesim:value", "threads must be at least 1; got 0"),
     "lagsim delay beyond t": (lambda: ltisim.lagsim([[-1.0]], [1.0], *pair, 0.5, np.ones(5),
                                                     np.arange(5.0), 9.0),
                               "lagsim:delayTooLarge", "Time delay is too large"),
@@ -146,6 +146,10 @@ BAD_CALLS = {
     "lagsim h an array": (lambda: ltisim.lagsim([[-1.0]], [1.0], *pair, [0.5, 1], np.ones(5),
                                                 np.arange(5.0)),
                           "lagsim:size", "h must be a real scalar; got shape (2,)"),
+    "lagstep no common step": (lambda: ltisim.lagstep([[-1.0]], [1.0], 0.1 * np.arange(101),
+                                                      0.1 * 2 ** 0.5), "lagstep:noStep", None),
+    "lagstep t of one sample": (lambda: ltisim.lagstep([[-1.0]], [1.0], [0.0], 0.0),
+                                "lagstep:size", None),
     "zohpair h zero": (lambda: ltisim.zohpair([[-1.0]], [1.0], 0.0), "zohpair:value", None),
     "zohpair B of another n": (lambda: ltisim.zohpair([[-1.0]], [1.0, 2.0], 0.5),
                                "zohpair:size", None),
@@ -175,10 +179,12 @@ def test_messages_are_the_plugins(octave):
         "odesim(cat(3, [-1 0.5; 0 -2], [-1 0.5; 0 -2]), [1; 1], [1 1], 0, ones(10, 1, 3), (0:9)' * 0.1, [0 0])",
         "lagsim(-1, 1, 0.6065306597126334, 0.3934693402873666, -0.5, ones(5, 1), (0:4)', 0, 0)",
         "lagsim(-1, 1, 0.6065306597126334, 0.3934693402873666, 0.5, ones(3, 1), [0; 2; 1], 0, 0)",
-        "lagsim(-1, 1, 0.6065306597126334, 0.3934693402873666, 0.5, ones(3, 1), (0:4)', 0, 0)"))
+        "lagsim(-1, 1, 0.6065306597126334, 0.3934693402873666, 0.5, ones(3, 1), (0:4)', 0, 0)",
+        "lagstep(-1, 1, 0.1 * (0:100), 0.1 * sqrt(2))",
+        "lagstep(-1, 1, 0, 0)"))
     lines = octave(script).strip().splitlines()
     names = ["odesim pages of two K", "lagsim h negative", "lagsim t decreasing",
-             "lagsim u shorter than t"]
+             "lagsim u shorter than t", "lagstep no common step", "lagstep t of one sample"]
     assert len(lines) == len(names)
     for name, line in zip(names, lines):
         identifier, message = line.split("|", 1)
@@ -206,6 +212,20 @@ def test_warnings_have_a_category_per_identifier():
             ltisim.odesim([[-10.0]], [[1.0]], [[1.0]], [[0.0]], np.ones(100), t)
         warnings.simplefilter("ignore", ltisim.LagsimRemainderWarning)
         ltisim.lagsim([[-1.0]], [1.0], *pair, 0.3, np.ones(5), np.arange(5.0))
+
+
+def test_a_setting_of_the_environment_not_taken_warns_once():
+    script = textwrap.dedent("""
+        import warnings, numpy as np, ltisim
+        warnings.simplefilter("always")
+        with warnings.catch_warnings(record=True) as seen:
+            for _ in range(2):
+                ltisim.odesim(-np.ones((3, 1, 1)), 1, 1, 0, np.ones(5), np.arange(5.0))
+        print([w.category.__name__ for w in seen])
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=60, env={**os.environ, "LTISIM_THREADS": "many"})
+    assert done.stdout.strip() == "['OdesimEnvironmentWarning']", done.stderr
 
 
 @pytest.mark.parametrize("method", ["fork", "spawn"])
