@@ -25,7 +25,6 @@ namespace {
 
 using namespace ltisim::simd::LTISIM_ISA;
 using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
-using ltisim::Interrupt;
 
 // The largest state count of the register kernels: sixteen states where the
 // set offers them (common/simd/small.h), eight elsewhere.
@@ -291,11 +290,8 @@ static_assert(
 template <int N, int G>
 struct LaneKernel : LaneBlock<N, G> {
     using Block = LaneBlock<N, G>;
-    using typename Block::T;
-    using typename Block::State;
-    using Block::at;
-    using Block::product;
-    using Block::W;
+    using typename Block::T, typename Block::State;
+    using Block::at, Block::product, Block::W;
 
     static void propagate(const Steps &s, const LaneRun &g, const Interrupt &stop)
     {
@@ -417,8 +413,8 @@ bool in_order(const double *t, int begin, int end)
 }  // namespace
 
 const Kernels kernels = {
-    ltisim::simd::Isa::LTISIM_ISA,
-    small_states < register_states ? small_states : register_states,
+    isa,
+    registers_up_to(small_states),
     build,
     propagate,
     recurrence,

@@ -32,7 +32,6 @@ namespace {
 
 using namespace ltisim::simd::LTISIM_ISA;
 using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
-using ltisim::Interrupt;
 
 // The largest state count of the register kernels. (Beyond eight, the five
 // states a stage keeps live no longer fit the registers.)
@@ -336,11 +335,8 @@ void sweep(const System &s, const Samples &in, const double *x0, int method, dou
 template <int N, int G>
 struct LaneKernel : LaneBlock<N, G> {
     using Block = LaneBlock<N, G>;
-    using typename Block::T;
-    using typename Block::State;
-    using Block::at;
-    using Block::product;
-    using Block::W;
+    using typename Block::T, typename Block::State;
+    using Block::at, Block::product, Block::W;
 
     // Input c at sample i: one value for every lane where the pages share u.
     static LTISIM_INLINE T sample(const LaneGroup &g, std::ptrdiff_t L, int i, int c)
@@ -450,8 +446,8 @@ void sweep_lanes(const System &s, const Samples &in, const LaneGroup &g, int met
 }  // namespace
 
 const Kernels kernels = {
-    ltisim::simd::Isa::LTISIM_ISA,
-    small_states < register_states ? small_states : register_states,
+    isa,
+    registers_up_to(small_states),
     sweep,
     sweep_general,
     lane_widths(Traits::odesim_chains),

@@ -32,6 +32,12 @@ requires(N > 2) struct SmallVector<N> {
 // set's Traits).
 constexpr int register_states = Traits::register_states;
 
+// A module's own bound on its register kernels' states, within the set's.
+constexpr int registers_up_to(int states)
+{
+    return states < register_states ? states : register_states;
+}
+
 // Calls f(Index<n>{}) when 1 <= n <= min(Max, register_states) and returns
 // true; false otherwise.
 template <int Max, int N = 1, typename F>

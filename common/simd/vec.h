@@ -87,6 +87,8 @@ struct V1 {
 
 namespace ltisim::simd::LTISIM_ISA {
 
+// The set itself, and its vectors.
+constexpr Isa isa = Isa::LTISIM_ISA;
 using VW = Traits::Wide;
 using VS = Traits::Register;
 
