@@ -318,8 +318,10 @@ struct Ensemble {
           B(scaled_pages(s.B))
     {
         for (int k = 0; k < ensemble_pages; ++k) {
-            const ltisim::ZohPair pair = ltisim::zohpair(page(A, k, n, n), page(B, k, n, 1), whole_step);
-            Ad.insert(Ad.end(), pair.Ad.data(), pair.Ad.data() + static_cast<std::ptrdiff_t>(n) * n);
+            const ltisim::ZohPair pair =
+                ltisim::zohpair(page(A, k, n, n), page(B, k, n, 1), whole_step);
+            Ad.insert(Ad.end(), pair.Ad.data(),
+                      pair.Ad.data() + static_cast<std::ptrdiff_t>(n) * n);
             Bd.insert(Bd.end(), pair.Bd.data(), pair.Bd.data() + n);
         }
     }

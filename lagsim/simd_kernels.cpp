@@ -290,8 +290,8 @@ static_assert(
 template <int N, int G>
 struct LaneKernel : LaneBlock<N, G> {
     using Block = LaneBlock<N, G>;
-    using typename Block::T, typename Block::State;
     using Block::at, Block::product, Block::W;
+    using typename Block::T, typename Block::State;
 
     static void propagate(const Steps &s, const LaneRun &g, const Interrupt &stop)
     {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The sweep's working memory, the plan object (odesim/plan.h) and the table
-// of kernels of each instruction set.
+// The sweep's working memory and the plan object of odesim (odesim/plan.h),
+// run on the kernel table of the set the call chose.
 #include <cstddef>
 #include <initializer_list>
 

@@ -285,8 +285,8 @@ void sweep_general(const System &s, const Samples &in, const double *x0, int met
             using V = decltype(acc);
             using St = Stages<V>;
             const V k4 = St::last(acc, V::load(w.Ax + q), V::load(bu1 + q), V::set1(dt));
-            const V sum = St::twice(St::twice(V::load(w.k1 + q), V::load(w.k2 + q)),
-                                    V::load(w.k3 + q));
+            const V sum =
+                St::twice(St::twice(V::load(w.k1 + q), V::load(w.k2 + q)), V::load(w.k3 + q));
             St::state(V::load(xi + q), sum, k4).store(xn + q);
         });
         double *const done = xi;
@@ -335,8 +335,8 @@ void sweep(const System &s, const Samples &in, const double *x0, int method, dou
 template <int N, int G>
 struct LaneKernel : LaneBlock<N, G> {
     using Block = LaneBlock<N, G>;
-    using typename Block::T, typename Block::State;
     using Block::at, Block::product, Block::W;
+    using typename Block::T, typename Block::State;
 
     // Input c at sample i: one value for every lane where the pages share u.
     static LTISIM_INLINE T sample(const LaneGroup &g, std::ptrdiff_t L, int i, int c)
@@ -438,9 +438,8 @@ struct LaneKernel : LaneBlock<N, G> {
 void sweep_lanes(const System &s, const Samples &in, const LaneGroup &g, int method,
                  const Interrupt &stop)
 {
-    with_lane_group<Traits::odesim_chains>(s.n, [&](auto N, auto G) {
-        LaneKernel<N, G>::sweep(s, in, g, method != 0, stop);
-    });
+    with_lane_group<Traits::odesim_chains>(
+        s.n, [&](auto N, auto G) { LaneKernel<N, G>::sweep(s, in, g, method != 0, stop); });
 }
 
 }  // namespace

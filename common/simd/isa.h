@@ -37,7 +37,7 @@ enum class Isa { LTISIM_SIMD_ALL_SETS(LTISIM_SIMD_ENUM_) };
 
 inline const char *name(Isa isa)
 {
-#define LTISIM_SIMD_NAME_(set)                                                            \
+#define LTISIM_SIMD_NAME_(set)                                                                     \
     if (isa == Isa::set)                                                                           \
         return #set;
     LTISIM_SIMD_ALL_SETS(LTISIM_SIMD_NAME_)
@@ -83,7 +83,7 @@ inline Isa best()
 // it; otherwise false.
 inline bool asked_for(const char *asked, Isa &isa)
 {
-#define LTISIM_SIMD_ASKED_(set)                                                           \
+#define LTISIM_SIMD_ASKED_(set)                                                                    \
     if (std::strcmp(asked, #set) == 0 && available(Isa::set)) {                                    \
         isa = Isa::set;                                                                            \
         return true;                                                                               \

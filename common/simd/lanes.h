@@ -188,7 +188,10 @@ struct LaneBlock {
     using State = T[N];
 
     // Element e of an interleaved operand.
-    static LTISIM_INLINE T at(const double *base, std::ptrdiff_t e) { return T::load(base + e * W); }
+    static LTISIM_INLINE T at(const double *base, std::ptrdiff_t e)
+    {
+        return T::load(base + e * W);
+    }
 
     // M (interleaved, n x n) times v: each row from its first term, l
     // ascending (Small::matvec_from_first).

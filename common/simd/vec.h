@@ -82,7 +82,9 @@ struct V1 {
 // The set's own vectors and traits: common/simd/sets/<set>.h.
 #define LTISIM_SIMD_STRING_(text) #text
 #define LTISIM_SIMD_STRING(text) LTISIM_SIMD_STRING_(text)
+// clang-format off
 #define LTISIM_SIMD_SET_HEADER(set) LTISIM_SIMD_STRING(common/simd/sets/set.h)
+// clang-format on
 #include LTISIM_SIMD_SET_HEADER(LTISIM_ISA)
 
 namespace ltisim::simd::LTISIM_ISA {

@@ -3,8 +3,8 @@
 // Included by common/simd/vec.h, in no other way.
 #pragma once
 
-#include <array>
 #include <arm_neon.h>
+#include <array>
 
 namespace ltisim::simd::LTISIM_ISA {
 

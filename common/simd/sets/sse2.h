@@ -3,8 +3,8 @@
 // Included by common/simd/vec.h, in no other way.
 #pragma once
 
-#include <array>
 #include "common/simd/sets/sse2_v2.h"
+#include <array>
 
 namespace ltisim::simd::LTISIM_ISA {
 
