@@ -31,6 +31,7 @@ requires(N > 2) struct SmallVector<N> {
 // The largest state count whose kernel keeps its state in registers (the
 // set's Traits).
 constexpr int register_states = Traits::register_states;
+static_assert(4 % VS::width == 0, "the register kernels' vector must divide the padded rows");
 
 // A module's own bound on its register kernels' states, within the set's.
 constexpr int registers_up_to(int states)

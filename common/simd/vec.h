@@ -18,12 +18,16 @@
 // (of width vectors), lane broadcast, within (every lane's magnitude at most
 // a limit, or each lane's at most its own, NaN never), all_at_least (every
 // lane of a at least that of b, NaN never), and the separately rounded
-// IEEE +, *, / of each lane: no fused multiply-add, whatever the set.
+// IEEE +, *, / of each lane: no fused multiply-add, whatever the set. Each
+// wider than one double names the vector of half its width (Half: V2 of V4,
+// V1 of V2), which the products' last rows take.
 //
 // A set's Traits hold its tuning, which the kernels read:
 //   Wide, Register, Lane  the widest vector (products across output rows,
 //                         the sample-time checks), the register kernels'
-//                         vector beyond two states, the lane kernels'
+//                         vector beyond two states (at most four doubles:
+//                         their matrices' rows are padded to a multiple of
+//                         four), the lane kernels'
 //   lanes                 whether the set has lane kernels at all
 //   register_states       the largest state count a register kernel holds
 //                         (a state in a quarter of the register file)

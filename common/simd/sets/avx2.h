@@ -12,6 +12,7 @@ namespace ltisim::simd::LTISIM_ISA {
 
 struct V4 {
     static constexpr int width = 4;
+    using Half = V2;
     __m256d v;
     static V4 zero() { return {_mm256_setzero_pd()}; }
     static V4 set1(double x) { return {_mm256_set1_pd(x)}; }

@@ -11,6 +11,7 @@ namespace ltisim::simd::LTISIM_ISA {
 // Two lanes in plain C++.
 struct V2 {
     static constexpr int width = 2;
+    using Half = V1;
     double v[2];
     static V2 zero() { return {{0.0, 0.0}}; }
     static V2 set1(double x) { return {{x, x}}; }

@@ -10,6 +10,7 @@ namespace ltisim::simd::LTISIM_ISA {
 
 struct V2 {
     static constexpr int width = 2;
+    using Half = V1;
     float64x2_t v;
     static V2 zero() { return {vdupq_n_f64(0.0)}; }
     static V2 set1(double x) { return {vdupq_n_f64(x)}; }

@@ -10,6 +10,7 @@ namespace ltisim::simd::LTISIM_ISA {
 
 struct V2 {
     static constexpr int width = 2;
+    using Half = V1;
     __m128d v;
     static V2 zero() { return {_mm_setzero_pd()}; }
     static V2 set1(double x) { return {_mm_set1_pd(x)}; }
