@@ -26,8 +26,8 @@ namespace {
 using namespace ltisim::simd::LTISIM_ISA;
 using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
 
-// The largest state count of the register kernels: sixteen states where the
-// set offers them (common/simd/small.h), eight elsewhere.
+// The largest state count of the register kernels: sixteen, within what the
+// set holds (its Traits::register_states: sixteen or eight).
 constexpr int small_states = 16;
 
 bool zero_remainder(double rem)

@@ -40,22 +40,22 @@ constexpr int small_states = 8;
 // The arithmetic of the stages on one vector V of elements: a vector of the
 // register kernel's state, of the memory kernel's products, or a group of
 // lanes. Every element goes through exactly these operations in this
-// order, whichever V carries it.
+// order, whichever V carries it. (Made once where a kernel's loop starts:
+// its constants stay in registers.)
 template <typename V>
 struct Stages {
+    const V half = V::set1(0.5), two = V::set1(2.0), six = V::set1(6.0);
+
     // k1 = (B u0 + A xi) dt.
-    static LTISIM_INLINE V first(V bu0, V ax, V dt) { return (bu0 + ax) * dt; }
+    LTISIM_INLINE V first(V bu0, V ax, V dt) const { return (bu0 + ax) * dt; }
     // k2 and k3 = (((A k) / 2 + A xi) + B umid) dt, / 2 as * 0.5.
-    static LTISIM_INLINE V middle(V ak, V ax, V bum, V dt)
-    {
-        return ((ak * V::set1(0.5) + ax) + bum) * dt;
-    }
+    LTISIM_INLINE V middle(V ak, V ax, V bum, V dt) const { return ((ak * half + ax) + bum) * dt; }
     // k4 = ((A k3 + A xi) + B u1) dt.
-    static LTISIM_INLINE V last(V ak, V ax, V bu1, V dt) { return ((ak + ax) + bu1) * dt; }
+    LTISIM_INLINE V last(V ak, V ax, V bu1, V dt) const { return ((ak + ax) + bu1) * dt; }
     // The running sum k1, then + 2 k2, then + 2 k3.
-    static LTISIM_INLINE V twice(V sum, V k) { return sum + k * V::set1(2.0); }
+    LTISIM_INLINE V twice(V sum, V k) const { return sum + k * two; }
     // x = xi + ((sum + k4) / 6).
-    static LTISIM_INLINE V state(V xi, V sum, V k4) { return xi + ((sum + k4) / V::set1(6.0)); }
+    LTISIM_INLINE V state(V xi, V sum, V k4) const { return xi + ((sum + k4) / six); }
 };
 
 // ---- Up to eight states, in registers ---------------------------------------
@@ -131,6 +131,7 @@ void sweep_small(const System &s, const Samples &in, const double *x0, double *y
     const auto y_at = [&](int i) { return p > 0 ? y + i : y; };
     State x = K::load(x0);
 
+    const Stages<V> st;
     State bu0 = K::input(w.B, u, L, m);
     Pace pace(stop);
     const long long work = 4LL * N * N + 3LL * N * m + 2LL * p * (N + m) + 32;
@@ -164,27 +165,26 @@ void sweep_small(const System &s, const Samples &in, const double *x0, double *y
         // never -0 (B u, a sum from +0.0) or to A xi and then to such a
         // value, and (-0) + v = (+0) + v for every such v: k1 .. k4 and x
         // come out bit for bit the same.
-        using St = Stages<V>;
         const State xi = x;
         const State ax = K::matvec_from_first(w.A, xi);
         State k, sum;
         for_each<K::NV>([&](auto j) {
-            k.v[j] = St::first(bu0.v[j], ax.v[j], dt);
+            k.v[j] = st.first(bu0.v[j], ax.v[j], dt);
             sum.v[j] = k.v[j];
         });
         State a = K::matvec_from_first(w.A, k);
         for_each<K::NV>([&](auto j) {
-            k.v[j] = St::middle(a.v[j], ax.v[j], bum.v[j], dt);
-            sum.v[j] = St::twice(sum.v[j], k.v[j]);
+            k.v[j] = st.middle(a.v[j], ax.v[j], bum.v[j], dt);
+            sum.v[j] = st.twice(sum.v[j], k.v[j]);
         });
         a = K::matvec_from_first(w.A, k);
         for_each<K::NV>([&](auto j) {
-            k.v[j] = St::middle(a.v[j], ax.v[j], bum.v[j], dt);
-            sum.v[j] = St::twice(sum.v[j], k.v[j]);
+            k.v[j] = st.middle(a.v[j], ax.v[j], bum.v[j], dt);
+            sum.v[j] = st.twice(sum.v[j], k.v[j]);
         });
         a = K::matvec_from_first(w.A, k);
         for_each<K::NV>([&](auto j) {
-            x.v[j] = St::state(xi.v[j], sum.v[j], St::last(a.v[j], ax.v[j], bu1.v[j], dt));
+            x.v[j] = st.state(xi.v[j], sum.v[j], st.last(a.v[j], ax.v[j], bu1.v[j], dt));
         });
         if constexpr (foh)
             bu0 = bu1;
@@ -268,14 +268,15 @@ void sweep_general(const System &s, const Samples &in, const double *x0, int met
         product(n, A, n, xi, 1, n, [&](std::ptrdiff_t q, auto acc) {
             using V = decltype(acc);
             acc.store(w.Ax + q);
-            Stages<V>::first(V::load(bu0 + q), acc, V::set1(dt)).store(w.k1 + q);
+            const Stages<V> st;
+            st.first(V::load(bu0 + q), acc, V::set1(dt)).store(w.k1 + q);
         });
         // k2 and k3.
         const auto middle = [&](const double *k, double *next) {
             product(n, A, n, k, 1, n, [&](std::ptrdiff_t q, auto acc) {
                 using V = decltype(acc);
-                Stages<V>::middle(acc, V::load(w.Ax + q), V::load(bum + q), V::set1(dt))
-                    .store(next + q);
+                const Stages<V> st;
+                st.middle(acc, V::load(w.Ax + q), V::load(bum + q), V::set1(dt)).store(next + q);
             });
         };
         middle(w.k1, w.k2);
@@ -283,11 +284,11 @@ void sweep_general(const System &s, const Samples &in, const double *x0, int met
         // k4, and the new state.
         product(n, A, n, w.k3, 1, n, [&](std::ptrdiff_t q, auto acc) {
             using V = decltype(acc);
-            using St = Stages<V>;
-            const V k4 = St::last(acc, V::load(w.Ax + q), V::load(bu1 + q), V::set1(dt));
+            const Stages<V> st;
+            const V k4 = st.last(acc, V::load(w.Ax + q), V::load(bu1 + q), V::set1(dt));
             const V sum =
-                St::twice(St::twice(V::load(w.k1 + q), V::load(w.k2 + q)), V::load(w.k3 + q));
-            St::state(V::load(xi + q), sum, k4).store(xn + q);
+                st.twice(st.twice(V::load(w.k1 + q), V::load(w.k2 + q)), V::load(w.k3 + q));
+            st.state(V::load(xi + q), sum, k4).store(xn + q);
         });
         double *const done = xi;
         xi = xn;
@@ -383,7 +384,7 @@ struct LaneKernel : LaneBlock<N, G> {
             return;
         State x;
         for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { x[r] = at(g.x0, r); });
-        const T half = T::set1(0.5);
+        const Stages<T> st;
         State bu0, bum, bu1;
         input(bu0, g.B, m, [&](int c) LTISIM_INLINE_LAMBDA { return sample(g, L, 0, c); });
         Pace pace(stop);
@@ -394,7 +395,7 @@ struct LaneKernel : LaneBlock<N, G> {
             if (foh) {
                 input(bu1, g.B, m, [&](int c) LTISIM_INLINE_LAMBDA { return sample(g, L, i + 1, c); });
                 input(bum, g.B, m, [&](int c) LTISIM_INLINE_LAMBDA {
-                    return (sample(g, L, i, c) + sample(g, L, i + 1, c)) * half;
+                    return (sample(g, L, i, c) + sample(g, L, i + 1, c)) * st.half;
                 });
             } else {
                 if (i > 0)
@@ -406,27 +407,26 @@ struct LaneKernel : LaneBlock<N, G> {
             }
             output(g, m, p, L, i, x);
 
-            using St = Stages<T>;
             const State &xi = x;
             State ax, k, sum, a;
             product(ax, g.A, xi);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                k[r] = St::first(bu0[r], ax[r], dt);
+                k[r] = st.first(bu0[r], ax[r], dt);
                 sum[r] = k[r];
             });
             product(a, g.A, k);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                k[r] = St::middle(a[r], ax[r], bum[r], dt);
-                sum[r] = St::twice(sum[r], k[r]);
+                k[r] = st.middle(a[r], ax[r], bum[r], dt);
+                sum[r] = st.twice(sum[r], k[r]);
             });
             product(a, g.A, k);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                k[r] = St::middle(a[r], ax[r], bum[r], dt);
-                sum[r] = St::twice(sum[r], k[r]);
+                k[r] = st.middle(a[r], ax[r], bum[r], dt);
+                sum[r] = st.twice(sum[r], k[r]);
             });
             product(a, g.A, k);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                x[r] = St::state(xi[r], sum[r], St::last(a[r], ax[r], bu1[r], dt));
+                x[r] = st.state(xi[r], sum[r], st.last(a[r], ax[r], bu1[r], dt));
             });
             if (foh)
                 for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { bu0[r] = bu1[r]; });
