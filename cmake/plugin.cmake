@@ -32,8 +32,11 @@ file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
 # The object library <name>_objects: the sources of plug-in <name> that know
 # no host and its kernels once per instruction set, compiled once for its
 # plug-ins (every host) and for the module's core, which takes them as
-# $<TARGET_OBJECTS:<name>_objects>. Compiled as a plug-in's own sources are:
-# position-independent, hidden visibility.
+# $<TARGET_OBJECTS:<name>_objects>. Compiled as the core's own sources are
+# (position-independent, default visibility: what the core's public
+# functions among them, such as ltisim::zohpair, need); a plug-in still
+# exports its two functions alone, by its version script, exported-symbols
+# list or __declspec(dllexport).
 #
 #   ltisim_plugin_objects(<name>)
 function(ltisim_plugin_objects name)
@@ -43,9 +46,6 @@ function(ltisim_plugin_objects name)
     list(APPEND sources ${generated})
   endforeach()
   add_library(${name}_objects OBJECT ${sources})
-  set_target_properties(${name}_objects PROPERTIES
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name}_objects PRIVATE ${PROJECT_SOURCE_DIR} ${LTISIM_INCLUDE_DIRS})
   target_compile_features(${name}_objects PRIVATE cxx_std_20)
 endfunction()
