@@ -21,22 +21,14 @@
 
 #include "common/simd/isa.h"
 
+// Each set's peak (bench/peak_kernels.inc, compiled once per set of this build).
 namespace bench {
-namespace generic {
-double peak_flops(double f, double d);
-}
-#if defined(LTISIM_SIMD_X86)
-namespace sse2 {
-double peak_flops(double f, double d);
-}
-namespace avx2 {
-double peak_flops(double f, double d);
-}
-#elif defined(LTISIM_SIMD_ARM)
-namespace neon {
-double peak_flops(double f, double d);
-}
-#endif
+#define BENCH_DECLARE_PEAK(set)                                                                    \
+    namespace set {                                                                                \
+    double peak_flops(double f, double d);                                                         \
+    }
+LTISIM_SIMD_SETS(BENCH_DECLARE_PEAK)
+#undef BENCH_DECLARE_PEAK
 }  // namespace bench
 
 namespace {
@@ -94,19 +86,12 @@ double store_bytes()
 
 double peak_of(ltisim::simd::Isa isa)
 {
-    switch (isa) {
-#if defined(LTISIM_SIMD_X86)
-    case ltisim::simd::Isa::sse2:
-        return bench::sse2::peak_flops(1.0 - 1e-12, 1e-9);
-    case ltisim::simd::Isa::avx2:
-        return bench::avx2::peak_flops(1.0 - 1e-12, 1e-9);
-#elif defined(LTISIM_SIMD_ARM)
-    case ltisim::simd::Isa::neon:
-        return bench::neon::peak_flops(1.0 - 1e-12, 1e-9);
-#endif
-    default:
-        return bench::generic::peak_flops(1.0 - 1e-12, 1e-9);
-    }
+#define BENCH_PEAK_OF(set)                                                                         \
+    if (isa == ltisim::simd::Isa::set)                                                             \
+        return bench::set::peak_flops(1.0 - 1e-12, 1e-9);
+    LTISIM_SIMD_SETS(BENCH_PEAK_OF)
+#undef BENCH_PEAK_OF
+    return bench::generic::peak_flops(1.0 - 1e-12, 1e-9);
 }
 
 // Every core at once: one thread per CPU, each measuring its own rate at
@@ -159,15 +144,15 @@ int main(int argc, char **argv)
     std::printf("{\"cpu\": \"%s\", \"isa\": \"%s\",\n", cpu_name().c_str(),
                 ltisim::simd::name(ltisim::simd::choose()));
     std::printf(" \"latency_ns\": {\"add\": %.4f, \"mul\": %.4f, \"div\": %.4f},\n", add, mul, div);
-    std::printf(" \"peak_flops\": {\"generic\": %.4g",
-                bench::generic::peak_flops(1.0 - 1e-12, 1e-9));
-#if defined(LTISIM_SIMD_X86)
-    std::printf(", \"sse2\": %.4g", bench::sse2::peak_flops(1.0 - 1e-12, 1e-9));
-    if (ltisim::simd::available(ltisim::simd::Isa::avx2))
-        std::printf(", \"avx2\": %.4g", bench::avx2::peak_flops(1.0 - 1e-12, 1e-9));
-#elif defined(LTISIM_SIMD_ARM)
-    std::printf(", \"neon\": %.4g", bench::neon::peak_flops(1.0 - 1e-12, 1e-9));
-#endif
+    std::printf(" \"peak_flops\": {");
+    const char *comma = "";
+#define BENCH_PRINT_PEAK(set)                                                                      \
+    if (ltisim::simd::available(ltisim::simd::Isa::set)) {                                         \
+        std::printf("%s\"%s\": %.4g", comma, #set, peak_of(ltisim::simd::Isa::set));               \
+        comma = ", ";                                                                              \
+    }
+    LTISIM_SIMD_SETS(BENCH_PRINT_PEAK)
+#undef BENCH_PRINT_PEAK
     std::printf("},\n \"store_bytes\": %.4g}\n", store_bytes());
     return 0;
 }

@@ -15,8 +15,8 @@
 // L = 2) of the C++ API (ltisim/*.h) beside the plan object's run alone:
 // api rows per call.
 // and ensembles (ensemble rows): K = 256 trajectories of L = 2000 samples,
-// each page with a plant of its own (A, B and Ad, Bd scaled by 1 + k/1024)
-// and the input shared, through the C++ API's batch call into the caller's
+// each page with a plant of its own (A and B scaled by 1 + k/1024, and its
+// exact pair Ad, Bd from ltisim::zohpair) and the input shared, through the C++ API's batch call into the caller's
 // memory, on one thread and on every core (threads 0), beside a loop of the
 // K two-dimensional calls (singles rows).
 // Counter samples: output samples per call (trajectory-samples for the
@@ -24,6 +24,7 @@
 // ensembles, CPU time otherwise) and sets each loop beside its limit.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "ltisim/lagsim_routines.h"
 #include "ltisim/odesim.h"
 #include "ltisim/odesim_routines.h"
+#include "ltisim/zohpair.h"
 #include "odesim/plan.h"
 
 using namespace ltisim::standalone;
@@ -302,8 +304,10 @@ std::vector<double> scaled_pages(const std::vector<double> &v)
     return pages;
 }
 
-// The pages of the ensemble rows: the system of n states, its A and B (and
-// lagsim's pair Ad, Bd) scaled page by page.
+// The pages of the ensemble rows: the system of n states, its A and B
+// scaled page by page, and each page's own exact pair Ad, Bd for lagsim's
+// base step. (Scaled copies of one pair would be no pair of any plant, and
+// most of the pages would grow to inf and NaN.)
 struct Ensemble {
     int n;
     bench::System s;
@@ -313,10 +317,13 @@ struct Ensemble {
           s(bench::make_system(n, 1, 1, ensemble_samples)), A(scaled_pages(s.A)),
           B(scaled_pages(s.B))
     {
-        std::vector<double> ad, bd;
-        discrete_pair(s, whole_step, ad, bd);
-        Ad = scaled_pages(ad);
-        Bd = scaled_pages(bd);
+        for (int k = 0; k < ensemble_pages; ++k) {
+            const ltisim::ZohPair pair =
+                ltisim::zohpair(page(A, k, n, n), page(B, k, n, 1), whole_step);
+            Ad.insert(Ad.end(), pair.Ad.data(),
+                      pair.Ad.data() + static_cast<std::ptrdiff_t>(n) * n);
+            Bd.insert(Bd.end(), pair.Bd.data(), pair.Bd.data() + n);
+        }
     }
     ltisim::MatrixView page(const std::vector<double> &v, int k, int rows, int cols) const
     {
@@ -362,6 +369,12 @@ void BM_lagsim_ensemble(benchmark::State &state)
         benchmark::DoNotOptimize(X.data());
         benchmark::ClobberMemory();
     }
+    // Every page stays finite: a page that overflowed would take another path.
+    for (const double v : X)
+        if (!std::isfinite(v)) {
+            state.SkipWithError("a page of the ensemble overflowed to inf or NaN");
+            break;
+        }
     per_sample(state, L * K);
 }
 

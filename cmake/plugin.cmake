@@ -5,8 +5,9 @@
 #                     [DIR <folder>] [TARGET <target>] [SOURCES <files>...])
 #
 # builds the module <name> from SOURCES, by default the sources that
-# cmake/plugin_sources.cmake lists for it (its own, its kernels once per
-# instruction set, the gateway's), against the host's own mex.h, into the
+# cmake/plugin_sources.cmake lists for it (its own and the gateway's, with
+# the objects of <name>_objects: its shared sources and kernels), against
+# the host's own mex.h, into the
 # host's plug-in folder with the help file (HELP, by default the one the
 # list names), if any, beside it:
 #   octave  target <name>_mex,    build/mex/<name>.mex
@@ -27,6 +28,27 @@ include(${CMAKE_CURRENT_LIST_DIR}/plugin_sources.cmake)
 # The symbols a macOS plug-in exports.
 set(_ltisim_exports_list ${CMAKE_BINARY_DIR}/plugin-exports.txt)
 file(WRITE ${_ltisim_exports_list} "_mexFunction\n_mexfilerequiredapiversion\n")
+
+# The object library <name>_objects: the sources of plug-in <name> that know
+# no host and its kernels once per instruction set, compiled once for its
+# plug-ins (every host) and for the module's core, which takes them as
+# $<TARGET_OBJECTS:<name>_objects>. Compiled as the core's own sources are
+# (position-independent, default visibility: what the core's public
+# functions among them, such as ltisim::zohpair, need); a plug-in still
+# exports its two functions alone, by its version script, exported-symbols
+# list or __declspec(dllexport).
+#
+#   ltisim_plugin_objects(<name>)
+function(ltisim_plugin_objects name)
+  list(TRANSFORM ${name}_PLUGIN_SHARED PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  foreach(kernels IN LISTS ${name}_PLUGIN_KERNELS)
+    ltisim_simd_sources(generated ${PROJECT_SOURCE_DIR}/${kernels})
+    list(APPEND sources ${generated})
+  endforeach()
+  add_library(${name}_objects OBJECT ${sources})
+  target_include_directories(${name}_objects PRIVATE ${PROJECT_SOURCE_DIR} ${LTISIM_INCLUDE_DIRS})
+  target_compile_features(${name}_objects PRIVATE cxx_std_20)
+endfunction()
 
 function(ltisim_add_plugin name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;API;HELP;DIR;TARGET" "SOURCES")
@@ -83,10 +105,7 @@ function(ltisim_add_plugin name)
   endif()
   if(NOT arg_SOURCES)
     list(TRANSFORM ${name}_PLUGIN_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE arg_SOURCES)
-    foreach(kernels IN LISTS ${name}_PLUGIN_KERNELS)
-      ltisim_simd_sources(generated ${PROJECT_SOURCE_DIR}/${kernels})
-      list(APPEND arg_SOURCES ${generated})
-    endforeach()
+    list(APPEND arg_SOURCES $<TARGET_OBJECTS:${name}_objects>)
     list(TRANSFORM LTISIM_GATEWAY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE gateway)
     list(APPEND arg_SOURCES ${gateway})
   endif()

@@ -3,7 +3,9 @@
 # of them), and everything that takes them from there:
 #   - common/simd/sets.h (written into the build tree) gives them to C++ as
 #     LTISIM_SIMD_SETS(X), for the kernel tables and the run-time choice
-#     (common/simd/isa.h);
+#     (common/simd/isa.h), and common/simd/set_list.h the whole list;
+#   - simd_sets.txt (in the build tree) names them, one a line, for the
+#     scripts;
 #   - ltisim_simd_sources compiles a module's kernel file once per set;
 #   - the tests and the golden check run once per set (LTISIM_SIMD_SETS).
 include(${CMAKE_CURRENT_LIST_DIR}/simd_sets.cmake)
@@ -38,10 +40,14 @@ file(CONFIGURE OUTPUT ${LTISIM_GENERATED_DIR}/common/simd/sets.h CONTENT
 #pragma once
 #define LTISIM_SIMD_SETS(X) ${_ltisim_sets}
 ")
+ltisim_simd_write_set_list(${LTISIM_GENERATED_DIR}/common/simd/set_list.h)
+list(JOIN LTISIM_SIMD_SETS "\n" _ltisim_sets)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/simd_sets.txt CONTENT "${_ltisim_sets}\n")
 include_directories(${LTISIM_GENERATED_DIR})
 
-# The kernels of <kernel file> (a .inc that builds on common/simd/vec.h),
-# once per set: one generated source per set, compiled with its flags.
+# The kernels of <kernel file> (a .cpp that builds on common/simd/vec.h and
+# is compiled only this way), once per set: one generated source per set,
+# compiled with its flags.
 #
 #   ltisim_simd_sources(<variable> <kernel file>)
 function(ltisim_simd_sources out kernels)

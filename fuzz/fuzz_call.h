@@ -23,6 +23,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/simd/isa.h"
 #include "host/standalone.h"
 
 namespace fuzzcall {
@@ -179,14 +180,16 @@ inline void faultf(const char *format, ...)
 }
 
 // The instruction set the next call runs on: pick 0 leaves the choice to the
-// kernels (the best one the processor offers), 1 to 4 ask for generic, sse2,
-// avx2 or neon through LTISIM_SIMD (a set this machine lacks falls back to
-// the best). When LTISIM_SIMD is already set as the program starts, that
+// kernels (the best one the processor offers), 1 on ask for the sets of the
+// whole list (cmake/simd_sets.cmake: generic, sse2, avx2, neon, ...) through
+// LTISIM_SIMD (a set this machine lacks falls back to the best). When LTISIM_SIMD is already set as the program starts, that
 // set stays: whoever set it wants every input run on it.
 inline void use_isa(unsigned pick)
 {
     static const bool fixed = std::getenv("LTISIM_SIMD") != nullptr;
-    static constexpr const char *sets[] = {nullptr, "generic", "sse2", "avx2", "neon"};
+#define FUZZ_SET_NAME(set) #set,
+    static constexpr const char *sets[] = {nullptr, LTISIM_SIMD_ALL_SETS(FUZZ_SET_NAME)};
+#undef FUZZ_SET_NAME
     if (fixed)
         return;
     const char *set = sets[pick % (sizeof sets / sizeof sets[0])];

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// lagsim's kernels, one table per instruction set (lagsim/fast_kernels.inc,
-// compiled once per set of common/simd/isa.h), chosen once per call. Every
+// lagsim's kernels, one table per instruction set (lagsim/simd_kernels.cpp,
+// compiled once per set of cmake/simd_sets.cmake), chosen once per call. Every
 // set gives the same bits. Internal to the module.
 #pragma once
+
+#include <array>
 
 #include "common/call_host.h"
 #include "common/simd/isa.h"
@@ -44,7 +46,7 @@ struct Kernels {
     // one by one). Point 0's state x0 goes out as it is, as propagate()'s.
     static constexpr int max_lane_states = 9;
     static constexpr int max_lanes = 32;  // the widest lane group of any set
-    int lanes[max_lane_states];
+    std::array<int, max_lane_states> lanes;
     void (*propagate_lanes)(const Steps &s, int n, const LaneRun &r,
                             const ltisim::Interrupt &stop);
     int lane_width(int n) const { return n >= 1 && n < max_lane_states ? lanes[n] : 0; }

@@ -217,8 +217,8 @@ int first_delayed(const double *t, int N, double tau, const ltisim::Interrupt &s
 
 // The sample times t[0..N-1] merged with the shifted output times t[i] - tau
 // of the samples i >= first, point by point in merge order (see resample in
-// lagsim/simulation.h for the rule and for what happens outside its
-// conditions).
+// include/ltisim/lagsim_routines.h for the rule and for what happens outside
+// its conditions).
 class Merge {
 public:
     struct Point {

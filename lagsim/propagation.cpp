@@ -313,8 +313,8 @@ void LanePages::run(void *block, const Page *pages, bool shared_plant, bool shar
 
 // ---- The recurrence ---------------------------------------------------------
 
-RecurrenceRun::RecurrenceRun(const Recurrence &r, const ltisim::Interrupt &stop)
-    : r_(r), stop_(stop), k_(kernels())
+RecurrenceRun::RecurrenceRun(const Recurrence &r, const ltisim::Interrupt &stop, const Kernels &k)
+    : r_(r), stop_(stop), k_(k)
 {}
 
 void RecurrenceRun::lay(ltisim::Layout &l) { place(l, work_, r_.n, k_.registers(r_.n)); }

@@ -167,7 +167,9 @@ private:
 // memory and its run.
 class RecurrenceRun {
 public:
-    RecurrenceRun(const Recurrence &r, const ltisim::Interrupt &stop);
+    // On the kernels k: by default those of the set chosen now; the pages
+    // of one call take the call's.
+    RecurrenceRun(const Recurrence &r, const ltisim::Interrupt &stop, const Kernels &k = kernels());
     std::size_t bytes() const;
     // Columns 0 .. N-1 of X (n x N).
     void run(void *block, const double *u, int N, const double *x0, double *X);

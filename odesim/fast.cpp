@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The sweep's working memory, the plan object (odesim/plan.h) and the table
-// of kernels of each instruction set.
+// The sweep's working memory and the plan object of odesim (odesim/plan.h),
+// run on the kernel table of the set the call chose.
 #include <cstddef>
 #include <initializer_list>
 
@@ -27,8 +27,9 @@ void place(ltisim::Layout &l, FastWork &w, int n, int m, int p, bool registers)
     w.um = l.take<double>(M);
 }
 
-Sweep::Sweep(const System &s, const Samples &in, int method, const ltisim::Interrupt &stop)
-    : s_(s), in_(in), method_(method), stop_(stop), k_(kernels())
+Sweep::Sweep(const System &s, const Samples &in, int method, const ltisim::Interrupt &stop,
+             const Kernels &k)
+    : s_(s), in_(in), method_(method), stop_(stop), k_(k)
 {}
 
 void Sweep::lay(ltisim::Layout &l) { place(l, work_, s_.n, s_.m, s_.p, k_.registers(s_.n)); }
@@ -68,7 +69,7 @@ Ensemble::Ensemble(const System &s, const Samples &in, int method, const Paging 
                                               per_sample * in.L * (lanes_ > 0 ? lanes_ : 1));
     const auto round = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
     if (lanes_ == 0) {
-        thread_bytes_ = round(Sweep(s_, in_, method_, stop_).bytes());
+        thread_bytes_ = round(Sweep(s_, in_, method_, stop_, k_).bytes());
     } else {
         // The interleaved matrices and initial states, and each lane's
         // input, output and state pointers.
@@ -153,7 +154,7 @@ void Ensemble::run(const ltisim::checks::ThreadBlocks &blocks, const double *x0,
         Samples in = in_;
         if (paged_.u)
             in.u += k * L * m;
-        Sweep sweep(page_system(k), in, method_, stop);
+        Sweep sweep(page_system(k), in, method_, stop, k_);
         sweep.run(work, paged_.x0 ? x0 + k * n : x0, y + k * L * p,
                   x != nullptr ? x + k * L * n : x);
     });

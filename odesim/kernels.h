@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// odesim's kernels, one table per instruction set (odesim/fast_kernels.inc,
-// compiled once per set of common/simd/isa.h), chosen once per call. Every
+// odesim's kernels, one table per instruction set (odesim/simd_kernels.cpp,
+// compiled once per set of cmake/simd_sets.cmake), chosen once per call. Every
 // set gives the same bits. Internal to the module.
 #pragma once
+
+#include <array>
 
 #include "common/call_host.h"
 #include "common/simd/isa.h"
@@ -37,7 +39,7 @@ struct Kernels {
     // 0 where this set has no lane kernel for n (the pages then run one by
     // one). s gives the counts only; the operands are the group's.
     static constexpr int max_lane_states = 9;
-    int lanes[max_lane_states];
+    std::array<int, max_lane_states> lanes;
     void (*sweep_lanes)(const System &s, const Samples &in, const LaneGroup &g, int method,
                         const ltisim::Interrupt &stop);
     int lane_width(int n) const { return n >= 1 && n < max_lane_states ? lanes[n] : 0; }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The plan object of odesim: one sweep's working memory, sized before
 // anything is taken, and its run on the kernels of one instruction set,
-// chosen when the object is made (every set gives the same bits).
+// chosen when the call makes the object and handed down to every sweep of
+// an ensemble (every set gives the same bits).
 //
 //     Sweep sweep(system, samples, method, stop);
 //     block = memory of sweep.bytes();
@@ -30,7 +31,8 @@ namespace ltisim::ode {
 
 class Sweep {
 public:
-    Sweep(const System &s, const Samples &in, int method, const ltisim::Interrupt &stop);
+    Sweep(const System &s, const Samples &in, int method, const ltisim::Interrupt &stop,
+          const Kernels &k = kernels());
     std::size_t bytes() const;
     // From x0 (n values) at t[0]: y (L x p) and, when x is not null, the
     // states (L x n), both column-major, every element written.

@@ -20,8 +20,9 @@
 #                    every header of their folders, common/, host/, the
 #                    public headers and host/exports.map; the kernel files'
 #                    sources for every instruction set (<stem>_<set>.cpp,
-#                    written here as cmake/simd.cmake writes them); the
-#                    version header include/ltisim/version.h
+#                    written here as cmake/simd.cmake writes them), and
+#                    the whole list of sets (generated/common/simd/
+#                    set_list.h); the version header include/ltisim/version.h
 #
 # The plug-ins' sources are the one list of cmake/plugin_sources.cmake, the
 # instruction sets the one list of cmake/simd_sets.cmake: sources.mk
@@ -60,7 +61,7 @@ include(${source_dir}/cmake/plugin_sources.cmake)
 include(${source_dir}/cmake/simd_sets.cmake)
 set(plugins ${LTISIM_PLUGINS})
 set(src_files ${LTISIM_GATEWAY_SOURCES})  # what src/ holds, relative to the tree
-set(kernel_files "")                      # .inc files, compiled once per set
+set(kernel_files "")                      # kernel files, compiled once per set
 set(makefile_lists "")                    # the lines of sources.mk
 foreach(plugin IN LISTS plugins)
   set(kernels "")
@@ -70,8 +71,10 @@ foreach(plugin IN LISTS plugins)
     list(APPEND kernels ${folder}/${stem})
     list(APPEND kernel_files ${file})
   endforeach()
-  list(APPEND src_files ${${plugin}_PLUGIN_SOURCES})
-  list(JOIN ${plugin}_PLUGIN_SOURCES " " sources)
+  # The package builds each plug-in whole: its own sources and the shared ones.
+  set(sources ${${plugin}_PLUGIN_SOURCES} ${${plugin}_PLUGIN_SHARED})
+  list(APPEND src_files ${sources})
+  list(JOIN sources " " sources)
   list(JOIN LTISIM_GATEWAY_SOURCES " " gateway)
   list(JOIN kernels " " kernels)
   string(APPEND makefile_lists
@@ -103,14 +106,14 @@ foreach(file IN LISTS src_files kernel_files)
   get_filename_component(folder ${file} DIRECTORY)
   list(APPEND folders ${folder})
 endforeach()
-list(APPEND folders common common/simd host include/ltisim)
+list(APPEND folders common common/simd common/simd/sets host include/ltisim)
 list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
   file(GLOB headers RELATIVE ${source_dir}
        ${source_dir}/${folder}/*.h ${source_dir}/${folder}/*.inc)
   list(APPEND src_files ${headers})
 endforeach()
-list(APPEND src_files host/exports.map)
+list(APPEND src_files ${kernel_files} host/exports.map)
 list(REMOVE_DUPLICATES src_files)
 list(SORT src_files)
 
@@ -179,6 +182,9 @@ foreach(file IN LISTS src_files)
   get_filename_component(folder ${file} DIRECTORY)
   file(COPY ${source_dir}/${file} DESTINATION ${top}/src/${folder})
 endforeach()
+# The whole list of sets for the C++ (src/Makefile writes the target's
+# sets.h beside it).
+ltisim_simd_write_set_list(${top}/src/generated/common/simd/set_list.h)
 foreach(file IN LISTS kernel_files)
   get_filename_component(folder ${file} DIRECTORY)
   get_filename_component(stem ${file} NAME_WE)

@@ -3,25 +3,31 @@
 // chosen once per call from what the processor offers. Every set gives the
 // same bits; they differ in speed only.
 //
-// The sets of this build come from one list, cmake/simd_sets.cmake, which writes
-// it into common/simd/sets.h as LTISIM_SIMD_SETS(X): X(generic) X(sse2)
-// X(avx2) on x86-64, X(generic) X(neon) on AArch64, X(generic) elsewhere,
-// from the least to the most preferred.
+// Everything here comes from the one list, cmake/simd_sets.cmake: the whole
+// list as LTISIM_SIMD_ALL_SETS(X) and the processor feature some sets need
+// at run time as LTISIM_SIMD_FEATURES(X) (common/simd/set_list.h), and the sets of this build as
+// LTISIM_SIMD_SETS(X) (common/simd/sets.h: X(generic) X(sse2) X(avx2) on
+// x86-64, X(generic) X(neon) on AArch64, X(generic) elsewhere), from the
+// least to the most preferred. Each set's vectors and tuning are
+// common/simd/sets/<set>.h.
 //
-// LTISIM_SIMD=generic|sse2|avx2|neon in the environment asks for a set (the
-// tests run every one); a set the processor or the build lacks is never
-// used: the best available one runs instead.
+// LTISIM_SIMD=<set> in the environment asks for a set (the tests run every
+// one); a set the processor or the build lacks is never used: the best
+// available one runs instead.
 #pragma once
 
 #include <cstdlib>
 #include <cstring>
 
+#include "common/simd/set_list.h"
 #include "common/simd/sets.h"
 
 namespace ltisim::simd {
 
 // Every set the kernels are written for.
-enum class Isa { generic, sse2, avx2, neon };
+#define LTISIM_SIMD_ENUM_(set) set,
+enum class Isa { LTISIM_SIMD_ALL_SETS(LTISIM_SIMD_ENUM_) };
+#undef LTISIM_SIMD_ENUM_
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define LTISIM_SIMD_X86 1
@@ -31,43 +37,45 @@ enum class Isa { generic, sse2, avx2, neon };
 
 inline const char *name(Isa isa)
 {
-    switch (isa) {
-    case Isa::sse2:
-        return "sse2";
-    case Isa::avx2:
-        return "avx2";
-    case Isa::neon:
-        return "neon";
-    default:
-        return "generic";
-    }
+#define LTISIM_SIMD_NAME_(set)                                                                     \
+    if (isa == Isa::set)                                                                           \
+        return #set;
+    LTISIM_SIMD_ALL_SETS(LTISIM_SIMD_NAME_)
+#undef LTISIM_SIMD_NAME_
+    return "generic";
 }
 
-// Whether this build has the set and this processor runs it.
+// Whether this build has the set and this processor runs it: a set with a
+// processor feature of its own where the processor reports it (where the
+// compiler cannot ask, as MSVC, the build's word is taken), the others as
+// part of their architecture (SSE2 of x86-64, Advanced SIMD of AArch64).
 inline bool available(Isa isa)
 {
     bool built = false;
-#define LTISIM_SIMD_BUILT(set) built = built || isa == Isa::set;
-    LTISIM_SIMD_SETS(LTISIM_SIMD_BUILT)
-#undef LTISIM_SIMD_BUILT
+#define LTISIM_SIMD_BUILT_(set) built = built || isa == Isa::set;
+    LTISIM_SIMD_SETS(LTISIM_SIMD_BUILT_)
+#undef LTISIM_SIMD_BUILT_
     if (!built)
         return false;
-#if defined(LTISIM_SIMD_X86) && defined(__GNUC__)
-    if (isa == Isa::avx2) {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+#if defined(__GNUC__) && defined(LTISIM_SIMD_X86)
+#define LTISIM_SIMD_SUPPORTS_(set, feature)                                                        \
+    if (isa == Isa::set) {                                                                         \
+        __builtin_cpu_init();                                                                      \
+        return __builtin_cpu_supports(feature);                                                    \
     }
+    LTISIM_SIMD_FEATURES(LTISIM_SIMD_SUPPORTS_)
+#undef LTISIM_SIMD_SUPPORTS_
 #endif
-    return true;  // generic everywhere; SSE2 part of x86-64, Advanced SIMD of AArch64
+    return true;
 }
 
 // The most preferred set available.
 inline Isa best()
 {
     Isa chosen = Isa::generic;
-#define LTISIM_SIMD_BEST(set) chosen = available(Isa::set) ? Isa::set : chosen;
-    LTISIM_SIMD_SETS(LTISIM_SIMD_BEST)
-#undef LTISIM_SIMD_BEST
+#define LTISIM_SIMD_BEST_(set) chosen = available(Isa::set) ? Isa::set : chosen;
+    LTISIM_SIMD_SETS(LTISIM_SIMD_BEST_)
+#undef LTISIM_SIMD_BEST_
     return chosen;
 }
 
@@ -75,12 +83,13 @@ inline Isa best()
 // it; otherwise false.
 inline bool asked_for(const char *asked, Isa &isa)
 {
-    constexpr Isa sets[] = {Isa::generic, Isa::sse2, Isa::avx2, Isa::neon};
-    for (Isa set : sets)
-        if (std::strcmp(asked, name(set)) == 0 && available(set)) {
-            isa = set;
-            return true;
-        }
+#define LTISIM_SIMD_ASKED_(set)                                                                    \
+    if (std::strcmp(asked, #set) == 0 && available(Isa::set)) {                                    \
+        isa = Isa::set;                                                                            \
+        return true;                                                                               \
+    }
+    LTISIM_SIMD_ALL_SETS(LTISIM_SIMD_ASKED_)
+#undef LTISIM_SIMD_ASKED_
     return false;
 }
 
@@ -98,7 +107,8 @@ inline Isa choose()
 // In a module's namespace, after its struct Kernels: one table per set of
 // this build, defined in the module's kernels file compiled for that set as
 // <set>::kernels; kernels(set) gives that of a set available() accepts and
-// kernels() that of the set a call runs on.
+// kernels() that of the set a call runs on (chosen where it is called: once
+// per call, and handed down from there).
 #define LTISIM_SIMD_DECLARE_KERNELS_(set)                                                          \
     namespace set {                                                                                \
     extern const Kernels kernels;                                                                  \

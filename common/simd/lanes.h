@@ -10,9 +10,17 @@
 // systems whose chains would otherwise leave the processor waiting). Their
 // operands are laid out lane-interleaved ("structure of arrays"): element e
 // of lane l at e * width + l.
+//
+// Below them, what both modules' lane kernels share: the lane vector and
+// state counts of the set, LaneBlock (a state of lanes and the products of
+// interleaved matrices with it), the widths of the lane groups and the
+// dispatch on the state count.
 #pragma once
 
+#include <array>
+
 #include "common/simd/product.h"
+#include "common/simd/small.h"
 
 namespace ltisim::simd::LTISIM_ISA {
 
@@ -149,5 +157,83 @@ struct Runs {
                 buf[(m + k) * W + l] = from[l][at + m + k];
     }
 };
+
+// ---- What the lane kernels share ------------------------------------------
+
+// The lane kernels' vector (the set's Traits).
+using LaneVector = Traits::Lane;
+
+// The largest n with a lane kernel: eight, or what LTISIM_LANE_STATES says
+// (the sanitizer builds take four: their compile time grows fast with the
+// longer kernels, and the shorter ones run every part of the code).
+#if defined(LTISIM_LANE_STATES)
+constexpr int lane_states = LTISIM_LANE_STATES;
+#else
+constexpr int lane_states = 8;
+#endif
+
+// Per state count 0 to 8: a set's chains (Traits) and the lanes of a group.
+using PerStates = std::array<int, 9>;
+
+// Products of up to this many columns are unrolled whole; longer ones run
+// their columns in a loop, which keeps the kernels' code (and what it costs
+// to compile, above all with the sanitizers) from growing as n squared.
+constexpr int unrolled_columns = 4;
+
+// A state of N elements of a group of G lane vectors, and its products.
+template <int N, int G>
+struct LaneBlock {
+    using T = Lanes<LaneVector, G>;
+    static constexpr int W = T::width;
+    using State = T[N];
+
+    // Element e of an interleaved operand.
+    static LTISIM_INLINE T at(const double *base, std::ptrdiff_t e)
+    {
+        return T::load(base + e * W);
+    }
+
+    // M (interleaved, n x n) times v: each row from its first term, l
+    // ascending (Small::matvec_from_first).
+    static LTISIM_INLINE void product(State &out, const double *M, const State &v)
+    {
+        for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { out[r] = at(M, r) * v[0]; });
+        if constexpr (N <= unrolled_columns) {
+            for_each<N>([&](auto l) LTISIM_INLINE_LAMBDA {
+                if constexpr (l > 0)
+                    for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
+                        out[r] = out[r] + at(M, r + l * N) * v[l];
+                    });
+            });
+        } else {
+            // Columns in a loop: the same sums in the same order, in a
+            // body a column long rather than n columns long.
+            for (int l = 1; l < N; ++l)
+                for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
+                    out[r] = out[r] + at(M, r + l * N) * v[l];
+                });
+        }
+    }
+};
+
+// The lanes of a group of n states on these chains: 0 where the set has no
+// lane kernel for n (none at all without Traits::lanes).
+constexpr PerStates lane_widths(const PerStates &chains)
+{
+    PerStates lanes{};
+    for (int n = 1; n <= lane_states && n < static_cast<int>(lanes.size()); ++n)
+        lanes[n] = Traits::lanes ? chains[n] * LaneVector::width : 0;
+    return lanes;
+}
+
+// Calls f(Index<n>{}, Index<chains[n]>{}) when the set has a lane kernel
+// for n (1 <= n <= lane_states); nothing otherwise. (A set without lane
+// kernels compiles none.)
+template <const PerStates &chains, typename F>
+LTISIM_INLINE void with_lane_group(int n, F &&f)
+{
+    if constexpr (Traits::lanes)
+        with_register_states<lane_states>(n, [&](auto N) { f(N, Index<chains[N]>{}); });
+}
 
 }  // namespace ltisim::simd::LTISIM_ISA

@@ -11,8 +11,9 @@
 // rows q, q + 1, ...), to apply a stage's element-wise arithmetic before
 // anything is stored.
 //
-// Rows go in blocks of eight, four, two and one wide vectors, then two and one
-// double: no load ever reaches past row `rows` - 1 of a column, so M needs no
+// Rows go in blocks of eight, four, two and one wide vectors, then one
+// vector of each narrower width (four, two, one double) where that many are
+// left: no load ever reaches past row `rows` - 1 of a column, so M needs no
 // padding.
 #pragma once
 
@@ -54,6 +55,23 @@ LTISIM_INLINE void product_block(std::ptrdiff_t q, const double *M, std::ptrdiff
     for_each<R>([&](auto r) { tail(q + r * V::width, acc[r]); });
 }
 
+// The rows q .. rows - 1 left, fewer than V::width: a vector of each
+// narrower width (V::Half, its half, and so on down to one double) where
+// that many rows are left.
+template <typename V, typename Tail>
+LTISIM_INLINE void product_rest(std::ptrdiff_t q, int rows, const double *M, std::ptrdiff_t stride,
+                                const double *coef, std::ptrdiff_t coef_step, int count, Tail &tail)
+{
+    if constexpr (V::width > 1) {
+        using H = typename V::Half;
+        if (rows - q >= H::width) {
+            product_block<H, 1>(q, M, stride, coef, coef_step, count, tail);
+            q += H::width;
+        }
+        product_rest<H>(q, rows, M, stride, coef, coef_step, count, tail);
+    }
+}
+
 template <typename Tail>
 LTISIM_INLINE void product(int rows, const double *M, std::ptrdiff_t stride, const double *coef,
                            std::ptrdiff_t coef_step, int count, Tail &&tail)
@@ -74,16 +92,7 @@ LTISIM_INLINE void product(int rows, const double *M, std::ptrdiff_t stride, con
         product_block<VW, 1>(q, M, stride, coef, coef_step, count, tail);
         q += w;
     }
-    if constexpr (w > 2) {
-        if (rows - q >= 2) {
-            product_block<V2, 1>(q, M, stride, coef, coef_step, count, tail);
-            q += 2;
-        }
-    }
-    if constexpr (w > 1) {
-        if (rows - q >= 1)
-            product_block<V1, 1>(q, M, stride, coef, coef_step, count, tail);
-    }
+    product_rest<VW>(q, rows, M, stride, coef, coef_step, count, tail);
 }
 
 }  // namespace ltisim::simd::LTISIM_ISA

@@ -28,14 +28,16 @@ requires(N > 2) struct SmallVector<N> {
     using type = VS;
 };
 
-// The largest state count whose kernel keeps its state in registers: sixteen
-// where a state takes four vectors of the register file (AVX2's sixteen of
-// four lanes, Advanced SIMD's thirty-two of two), eight elsewhere.
-#if LTISIM_ISA_IS(avx2) || LTISIM_ISA_IS(neon)
-constexpr int register_states = 16;
-#else
-constexpr int register_states = 8;
-#endif
+// The largest state count whose kernel keeps its state in registers (the
+// set's Traits).
+constexpr int register_states = Traits::register_states;
+static_assert(4 % VS::width == 0, "the register kernels' vector must divide the padded rows");
+
+// A module's own bound on its register kernels' states, within the set's.
+constexpr int registers_up_to(int states)
+{
+    return states < register_states ? states : register_states;
+}
 
 // Calls f(Index<n>{}) when 1 <= n <= min(Max, register_states) and returns
 // true; false otherwise.

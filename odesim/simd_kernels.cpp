@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The kernels of the sweep for one instruction set, and their table
-// (odesim/kernels.h): compiled once per set of cmake/simd.cmake, with
-// LTISIM_ISA defined first. Each element goes
+// odesim's kernels for one instruction set, and their table
+// (odesim/kernels.h): compiled once per set of cmake/simd_sets.cmake, with
+// LTISIM_ISA defined first (cmake/simd.cmake). Each element goes
 // through exactly the operations of rksweep in the same order; only how many
 // elements advance together, and where the intermediates live, differ:
 //
@@ -18,6 +18,10 @@
 //
 // zoh forms B u once per sample (u0 = umid = u1); foh forms B umid and B u1,
 // and B u1 is the next sample's B u0 (the same sum of the same values).
+//
+// The stages' arithmetic is written once (Stages), for the three kernels:
+// in registers (up to eight states), through memory (any number) and in
+// lanes (ensembles).
 #include "common/pace.h"
 #include "common/simd/lanes.h"
 #include "common/simd/small.h"
@@ -28,11 +32,31 @@ namespace {
 
 using namespace ltisim::simd::LTISIM_ISA;
 using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
-using ltisim::Interrupt;
 
 // The largest state count of the register kernels. (Beyond eight, the five
 // states a stage keeps live no longer fit the registers.)
 constexpr int small_states = 8;
+
+// The arithmetic of the stages on one vector V of elements: a vector of the
+// register kernel's state, of the memory kernel's products, or a group of
+// lanes. Every element goes through exactly these operations in this
+// order, whichever V carries it. (Made once where a kernel's loop starts:
+// its constants stay in registers.)
+template <typename V>
+struct Stages {
+    const V half = V::set1(0.5), two = V::set1(2.0), six = V::set1(6.0);
+
+    // k1 = (B u0 + A xi) dt.
+    LTISIM_INLINE V first(V bu0, V ax, V dt) const { return (bu0 + ax) * dt; }
+    // k2 and k3 = (((A k) / 2 + A xi) + B umid) dt, / 2 as * 0.5.
+    LTISIM_INLINE V middle(V ak, V ax, V bum, V dt) const { return ((ak * half + ax) + bum) * dt; }
+    // k4 = ((A k3 + A xi) + B u1) dt.
+    LTISIM_INLINE V last(V ak, V ax, V bu1, V dt) const { return ((ak + ax) + bu1) * dt; }
+    // The running sum k1, then + 2 k2, then + 2 k3.
+    LTISIM_INLINE V twice(V sum, V k) const { return sum + k * two; }
+    // x = xi + ((sum + k4) / 6).
+    LTISIM_INLINE V state(V xi, V sum, V k4) const { return xi + ((sum + k4) / six); }
+};
 
 // ---- Up to eight states, in registers ---------------------------------------
 
@@ -107,7 +131,7 @@ void sweep_small(const System &s, const Samples &in, const double *x0, double *y
     const auto y_at = [&](int i) { return p > 0 ? y + i : y; };
     State x = K::load(x0);
 
-    const V half = V::set1(0.5), two = V::set1(2.0), six = V::set1(6.0);
+    const Stages<V> st;
     State bu0 = K::input(w.B, u, L, m);
     Pace pace(stop);
     const long long work = 4LL * N * N + 3LL * N * m + 2LL * p * (N + m) + 32;
@@ -144,22 +168,23 @@ void sweep_small(const System &s, const Samples &in, const double *x0, double *y
         const State xi = x;
         const State ax = K::matvec_from_first(w.A, xi);
         State k, sum;
-        for_each<K::NV>([&](auto j) { k.v[j] = (bu0.v[j] + ax.v[j]) * dt; });
-        for_each<K::NV>([&](auto j) { sum.v[j] = k.v[j]; });
+        for_each<K::NV>([&](auto j) {
+            k.v[j] = st.first(bu0.v[j], ax.v[j], dt);
+            sum.v[j] = k.v[j];
+        });
         State a = K::matvec_from_first(w.A, k);
         for_each<K::NV>([&](auto j) {
-            k.v[j] = ((a.v[j] * half + ax.v[j]) + bum.v[j]) * dt;
-            sum.v[j] = sum.v[j] + k.v[j] * two;
+            k.v[j] = st.middle(a.v[j], ax.v[j], bum.v[j], dt);
+            sum.v[j] = st.twice(sum.v[j], k.v[j]);
         });
         a = K::matvec_from_first(w.A, k);
         for_each<K::NV>([&](auto j) {
-            k.v[j] = ((a.v[j] * half + ax.v[j]) + bum.v[j]) * dt;
-            sum.v[j] = sum.v[j] + k.v[j] * two;
+            k.v[j] = st.middle(a.v[j], ax.v[j], bum.v[j], dt);
+            sum.v[j] = st.twice(sum.v[j], k.v[j]);
         });
         a = K::matvec_from_first(w.A, k);
         for_each<K::NV>([&](auto j) {
-            const V k4 = ((a.v[j] + ax.v[j]) + bu1.v[j]) * dt;
-            x.v[j] = xi.v[j] + ((sum.v[j] + k4) / six);
+            x.v[j] = st.state(xi.v[j], sum.v[j], st.last(a.v[j], ax.v[j], bu1.v[j], dt));
         });
         if constexpr (foh)
             bu0 = bu1;
@@ -239,30 +264,31 @@ void sweep_general(const System &s, const Samples &in, const double *x0, int met
         output(y_at(i), xi, ui);
         keep(i, xi);
 
-        // Ax = A xi and k1 = (B u0 + Ax) dt.
+        // Ax = A xi and k1.
         product(n, A, n, xi, 1, n, [&](std::ptrdiff_t q, auto acc) {
             using V = decltype(acc);
             acc.store(w.Ax + q);
-            ((V::load(bu0 + q) + acc) * V::set1(dt)).store(w.k1 + q);
+            const Stages<V> st;
+            st.first(V::load(bu0 + q), acc, V::set1(dt)).store(w.k1 + q);
         });
-        // k2 and k3 = (((A k) / 2 + Ax) + B umid) dt.
+        // k2 and k3.
         const auto middle = [&](const double *k, double *next) {
             product(n, A, n, k, 1, n, [&](std::ptrdiff_t q, auto acc) {
                 using V = decltype(acc);
-                (((acc * V::set1(0.5) + V::load(w.Ax + q)) + V::load(bum + q)) * V::set1(dt))
-                    .store(next + q);
+                const Stages<V> st;
+                st.middle(acc, V::load(w.Ax + q), V::load(bum + q), V::set1(dt)).store(next + q);
             });
         };
         middle(w.k1, w.k2);
         middle(w.k2, w.k3);
-        // k4 = ((A k3 + Ax) + B u1) dt, and the new state.
+        // k4, and the new state.
         product(n, A, n, w.k3, 1, n, [&](std::ptrdiff_t q, auto acc) {
             using V = decltype(acc);
-            const V k4 = ((acc + V::load(w.Ax + q)) + V::load(bu1 + q)) * V::set1(dt);
-            const V two = V::set1(2.0);
+            const Stages<V> st;
+            const V k4 = st.last(acc, V::load(w.Ax + q), V::load(bu1 + q), V::set1(dt));
             const V sum =
-                ((V::load(w.k1 + q) + V::load(w.k2 + q) * two) + V::load(w.k3 + q) * two) + k4;
-            (V::load(xi + q) + sum / V::set1(6.0)).store(xn + q);
+                st.twice(st.twice(V::load(w.k1 + q), V::load(w.k2 + q)), V::load(w.k3 + q));
+            st.state(V::load(xi + q), sum, k4).store(xn + q);
         });
         double *const done = xi;
         xi = xn;
@@ -307,35 +333,12 @@ void sweep(const System &s, const Samples &in, const double *x0, int method, dou
 // initial states come interleaved; inputs are gathered from each lane's
 // page and outputs scattered to it, sample by sample.
 
-// Vectors per lane group for n states: more independent chains where the
-// chain of one sample to the next is short.
-#if LTISIM_ISA_IS(avx2)
-using LaneVector = V4;
-constexpr int lane_chains[Kernels::max_lane_states] = {0, 8, 2, 3, 2, 1, 1, 1, 1};
-#elif LTISIM_ISA_IS(generic)
-using LaneVector = V1;  // one lane: no lane kernels (lanes_of is 0)
-constexpr int lane_chains[Kernels::max_lane_states] = {0, 1, 1, 1, 1, 1, 1, 1, 1};
-#else
-using LaneVector = V2;
-constexpr int lane_chains[Kernels::max_lane_states] = {0, 4, 2, 2, 2, 1, 1, 1, 1};
-#endif
-
-// The lane kernel of N states, G vectors per lane group.
-// Products of up to this many columns are unrolled whole; longer ones run
-// their columns in a loop, which keeps the kernels' code (and what it costs
-// to compile, above all with the sanitizers) from growing as n squared.
-constexpr int unrolled_columns = 4;
-
 template <int N, int G>
-struct LaneKernel {
-    using T = Lanes<LaneVector, G>;
-    static constexpr int W = T::width;
-    using State = T[N];
+struct LaneKernel : LaneBlock<N, G> {
+    using Block = LaneBlock<N, G>;
+    using Block::at, Block::product, Block::W;
+    using typename Block::T, typename Block::State;
 
-    static LTISIM_INLINE T at(const double *base, int e)
-    {
-        return T::load(base + static_cast<std::ptrdiff_t>(e) * W);
-    }
     // Input c at sample i: one value for every lane where the pages share u.
     static LTISIM_INLINE T sample(const LaneGroup &g, std::ptrdiff_t L, int i, int c)
     {
@@ -351,27 +354,6 @@ struct LaneKernel {
         for (int c = 0; c < m; ++c) {
             const T uc = in(c);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { acc[r] = acc[r] + at(B, r + c * N) * uc; });
-        }
-    }
-    // A (interleaved, n x n) times v: each row from its first term, l
-    // ascending (the register kernel's matvec_from_first).
-    static LTISIM_INLINE void product(State &out, const double *A, const State &v)
-    {
-        for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { out[r] = at(A, r) * v[0]; });
-        if constexpr (N <= unrolled_columns) {
-            for_each<N>([&](auto l) LTISIM_INLINE_LAMBDA {
-                if constexpr (l > 0)
-                    for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                        out[r] = out[r] + at(A, r + l * N) * v[l];
-                    });
-            });
-        } else {
-            // Columns in a loop: the same sums in the same order, in a
-            // body a column long rather than n columns long.
-            for (int l = 1; l < N; ++l)
-                for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                    out[r] = out[r] + at(A, r + l * N) * v[l];
-                });
         }
     }
     // Row i of y and of the states: D u_i + C x_i, each sum from +0.0.
@@ -402,7 +384,7 @@ struct LaneKernel {
             return;
         State x;
         for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { x[r] = at(g.x0, r); });
-        const T half = T::set1(0.5), two = T::set1(2.0), six = T::set1(6.0);
+        const Stages<T> st;
         State bu0, bum, bu1;
         input(bu0, g.B, m, [&](int c) LTISIM_INLINE_LAMBDA { return sample(g, L, 0, c); });
         Pace pace(stop);
@@ -413,7 +395,7 @@ struct LaneKernel {
             if (foh) {
                 input(bu1, g.B, m, [&](int c) LTISIM_INLINE_LAMBDA { return sample(g, L, i + 1, c); });
                 input(bum, g.B, m, [&](int c) LTISIM_INLINE_LAMBDA {
-                    return (sample(g, L, i, c) + sample(g, L, i + 1, c)) * half;
+                    return (sample(g, L, i, c) + sample(g, L, i + 1, c)) * st.half;
                 });
             } else {
                 if (i > 0)
@@ -429,23 +411,22 @@ struct LaneKernel {
             State ax, k, sum, a;
             product(ax, g.A, xi);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                k[r] = (bu0[r] + ax[r]) * dt;
+                k[r] = st.first(bu0[r], ax[r], dt);
                 sum[r] = k[r];
             });
             product(a, g.A, k);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                k[r] = ((a[r] * half + ax[r]) + bum[r]) * dt;
-                sum[r] = sum[r] + k[r] * two;
+                k[r] = st.middle(a[r], ax[r], bum[r], dt);
+                sum[r] = st.twice(sum[r], k[r]);
             });
             product(a, g.A, k);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                k[r] = ((a[r] * half + ax[r]) + bum[r]) * dt;
-                sum[r] = sum[r] + k[r] * two;
+                k[r] = st.middle(a[r], ax[r], bum[r], dt);
+                sum[r] = st.twice(sum[r], k[r]);
             });
             product(a, g.A, k);
             for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                const T k4 = ((a[r] + ax[r]) + bu1[r]) * dt;
-                x[r] = xi[r] + ((sum[r] + k4) / six);
+                x[r] = st.state(xi[r], sum[r], st.last(a[r], ax[r], bu1[r], dt));
             });
             if (foh)
                 for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { bu0[r] = bu1[r]; });
@@ -454,41 +435,22 @@ struct LaneKernel {
     }
 };
 
-// The largest n with a lane kernel: eight, or what LTISIM_LANE_STATES says
-// (the sanitizer builds take four: their compile time grows fast with the
-// longer kernels, and the shorter ones run every part of the code).
-#if defined(LTISIM_LANE_STATES)
-constexpr int lane_states = LTISIM_LANE_STATES;
-#else
-constexpr int lane_states = Kernels::max_lane_states - 1;
-#endif
-
-template <int N>
-constexpr int lanes_of = LTISIM_ISA_IS(generic) || N > lane_states
-                             ? 0
-                             : lane_chains[N] * LaneVector::width;
-
-// (The generic set has no lane kernels: none is compiled for it.)
-template <bool lanes = !LTISIM_ISA_IS(generic)>
 void sweep_lanes(const System &s, const Samples &in, const LaneGroup &g, int method,
                  const Interrupt &stop)
 {
-    if constexpr (lanes)
-        with_register_states<lane_states>(s.n, [&](auto N) {
-            LaneKernel<N, lane_chains[N]>::sweep(s, in, g, method != 0, stop);
-        });
+    with_lane_group<Traits::odesim_chains>(
+        s.n, [&](auto N, auto G) { LaneKernel<N, G>::sweep(s, in, g, method != 0, stop); });
 }
 
 }  // namespace
 
 const Kernels kernels = {
-    ltisim::simd::Isa::LTISIM_ISA,
-    small_states < register_states ? small_states : register_states,
+    isa,
+    registers_up_to(small_states),
     sweep,
     sweep_general,
-    {0, lanes_of<1>, lanes_of<2>, lanes_of<3>, lanes_of<4>, lanes_of<5>, lanes_of<6>, lanes_of<7>,
-     lanes_of<8>},
-    sweep_lanes<>,
+    lane_widths(Traits::odesim_chains),
+    sweep_lanes,
 };
 
 }  // namespace ltisim::ode::LTISIM_ISA

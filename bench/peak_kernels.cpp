@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The non-FMA peak of one instruction set: included by bench/peak_<set>.cpp,
-// which defines LTISIM_ISA. Chains of the set's widest vector run side by
-// side so that the loop is bound by the throughput of the multiply and add
+// The non-FMA peak of one instruction set: compiled once per set
+// (cmake/simd.cmake), LTISIM_ISA defined first. Chains of the set's widest
+// vector run side by side so that the loop is bound by the throughput of the multiply and add
 // units alone, in two forms: C independent multiply chains (a <- a * f)
 // beside C independent add chains (b <- b + d), and C chains that each take
 // a multiply and then an add (a <- a * f + d, separately rounded). Which

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The runners of lagsim for one instruction set, and their table
-// (lagsim/kernels.h): compiled once per set of cmake/simd.cmake, with
-// LTISIM_ISA defined first. Each element goes
+// lagsim's kernels for one instruction set, and their table
+// (lagsim/kernels.h): compiled once per set of cmake/simd_sets.cmake, with
+// LTISIM_ISA defined first (cmake/simd.cmake). Each element goes
 // through exactly the operations of the described routines in the same
 // order (host-layout matrices, every product an ascending sum from +0.0):
 //
@@ -25,10 +25,9 @@ namespace {
 
 using namespace ltisim::simd::LTISIM_ISA;
 using Pace = ltisim::Pace<LTISIM_ISA_ID(LTISIM_ISA)>;
-using ltisim::Interrupt;
 
-// The largest state count of the register kernels: sixteen states where the
-// set offers them (common/simd/small.h), eight elsewhere.
+// The largest state count of the register kernels: sixteen, within what the
+// set holds (its Traits::register_states: sixteen or eight).
 constexpr int small_states = 16;
 
 bool zero_remainder(double rem)
@@ -279,61 +278,20 @@ void recurrence(const Recurrence &r, const double *u, int N, const double *x0, d
 // only where it provably changes nothing), differs by no more than the sign
 // of a zero, which the store removes, as there.
 
-// Vectors per lane group for n states.
-#if LTISIM_ISA_IS(avx2)
-using LaneVector = V4;
-constexpr int lane_chains[Kernels::max_lane_states] = {0, 4, 3, 2, 2, 1, 1, 1, 1};
-#elif LTISIM_ISA_IS(generic)
-using LaneVector = V1;  // one lane: no lane kernels (lanes_of is 0)
-constexpr int lane_chains[Kernels::max_lane_states] = {0, 1, 1, 1, 1, 1, 1, 1, 1};
-#else
-using LaneVector = V2;
-constexpr int lane_chains[Kernels::max_lane_states] = {0, 4, 3, 2, 2, 1, 1, 1, 1};
-#endif
-
-// Products of up to this many columns are unrolled whole; longer ones run
-// their columns in a loop, which keeps the kernels' code (and what it costs
-// to compile, above all with the sanitizers) from growing as n squared.
-constexpr int unrolled_columns = 4;
-
 static_assert(
     [] {
-        for (const int chains : lane_chains)
-            if (chains * LaneVector::width > Kernels::max_lanes)
+        for (const int lanes : lane_widths(Traits::lagsim_chains))
+            if (lanes > Kernels::max_lanes)
                 return false;
         return true;
     }(),
     "a lane group wider than LanePages takes (Kernels::max_lanes)");
 
 template <int N, int G>
-struct LaneKernel {
-    using T = Lanes<LaneVector, G>;
-    static constexpr int W = T::width;
-    using State = T[N];
-
-    static LTISIM_INLINE T at(const double *base, std::ptrdiff_t e) { return T::load(base + e * W); }
-
-    // M (interleaved, n x n) times v: each row from its first term, l
-    // ascending (Small::matvec_from_first).
-    static LTISIM_INLINE void product(State &out, const double *M, const State &v)
-    {
-        for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA { out[r] = at(M, r) * v[0]; });
-        if constexpr (N <= unrolled_columns) {
-            for_each<N>([&](auto l) LTISIM_INLINE_LAMBDA {
-                if constexpr (l > 0)
-                    for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                        out[r] = out[r] + at(M, r + l * N) * v[l];
-                    });
-            });
-        } else {
-            // Columns in a loop: the same sums in the same order, in a
-            // body a column long rather than n columns long.
-            for (int l = 1; l < N; ++l)
-                for_each<N>([&](auto r) LTISIM_INLINE_LAMBDA {
-                    out[r] = out[r] + at(M, r + l * N) * v[l];
-                });
-        }
-    }
+struct LaneKernel : LaneBlock<N, G> {
+    using Block = LaneBlock<N, G>;
+    using Block::at, Block::product, Block::W;
+    using typename Block::T, typename Block::State;
 
     static void propagate(const Steps &s, const LaneRun &g, const Interrupt &stop)
     {
@@ -420,27 +378,10 @@ struct LaneKernel {
     }
 };
 
-// The largest n with a lane kernel: eight, or what LTISIM_LANE_STATES says
-// (the sanitizer builds take four: their compile time grows fast with the
-// longer kernels, and the shorter ones run every part of the code).
-#if defined(LTISIM_LANE_STATES)
-constexpr int lane_states = LTISIM_LANE_STATES;
-#else
-constexpr int lane_states = Kernels::max_lane_states - 1;
-#endif
-
-template <int N>
-constexpr int lanes_of = LTISIM_ISA_IS(generic) || N > lane_states
-                             ? 0
-                             : lane_chains[N] * LaneVector::width;
-
-// (The generic set has no lane kernels: none is compiled for it.)
-template <bool lanes = !LTISIM_ISA_IS(generic)>
 void propagate_lanes(const Steps &s, int n, const LaneRun &r, const Interrupt &stop)
 {
-    if constexpr (lanes)
-        with_register_states<lane_states>(
-            n, [&](auto N) { LaneKernel<N, lane_chains[N]>::propagate(s, r, stop); });
+    with_lane_group<Traits::lagsim_chains>(
+        n, [&](auto N, auto G) { LaneKernel<N, G>::propagate(s, r, stop); });
 }
 
 // ---- The sample times -------------------------------------------------------
@@ -472,15 +413,14 @@ bool in_order(const double *t, int begin, int end)
 }  // namespace
 
 const Kernels kernels = {
-    ltisim::simd::Isa::LTISIM_ISA,
-    small_states < register_states ? small_states : register_states,
+    isa,
+    registers_up_to(small_states),
     build,
     propagate,
     recurrence,
     in_order,
-    {0, lanes_of<1>, lanes_of<2>, lanes_of<3>, lanes_of<4>, lanes_of<5>, lanes_of<6>, lanes_of<7>,
-     lanes_of<8>},
-    propagate_lanes<>,
+    lane_widths(Traits::lagsim_chains),
+    propagate_lanes,
 };
 
 }  // namespace ltisim::lag::LTISIM_ISA
