@@ -5,8 +5,13 @@
 // test's caller would, and the mode register as the thread has it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cfenv>
 #include <cstdint>
+#include <vector>
+
+#include "ltisim/error.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -68,5 +73,31 @@ private:
     std::fenv_t saved_;
     std::uint64_t set_;
 };
+
+// bits(threads), a module's calls as bit patterns, gives in each hostile
+// mode on 1 and 4 threads what it gives in the clean one, and the mode set
+// is there again after it and after fail() (a call that throws
+// ltisim::Error). Skipped where the mode register cannot be set (valgrind
+// keeps it as it is).
+template <typename Bits, typename Fail>
+void expect_same_bits_in_every_mode(Bits bits, Fail fail)
+{
+    const std::vector<std::uint64_t> clean = bits(1);
+    const std::uint64_t clean_mode = mode_register();
+    for (const FloatingPointMode &mode : hostile_modes) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << mode.name << ", " << threads << " threads");
+            const CallerMode set(mode);
+            if (set.set() == clean_mode)
+                GTEST_SKIP() << "the mode register cannot be set here";
+            volatile double tiny = 1e-300, small = 1e-10;
+            ASSERT_EQ(tiny * small == 0.0, mode.flush);  // the mode is in force here
+            EXPECT_EQ(bits(threads), clean);
+            EXPECT_EQ(mode_register(), set.set());
+            EXPECT_THROW(fail(), ltisim::Error);
+            EXPECT_EQ(mode_register(), set.set());
+        }
+    }
+}
 
 }  // namespace testsupport

@@ -68,24 +68,12 @@ struct Calls {
 TEST(Environment, TheCallersModeChangesNoBitAndComesBack)
 {
     const Calls calls;
-    const std::vector<std::uint64_t> clean = calls.run(1);
-    const std::uint64_t clean_mode = testsupport::mode_register();
-    for (const testsupport::FloatingPointMode &mode : testsupport::hostile_modes) {
-        for (const int threads : {1, 4}) {
-            SCOPED_TRACE(testing::Message() << mode.name << ", " << threads << " threads");
-            const testsupport::CallerMode set(mode);
-            if (set.set() == clean_mode)  // valgrind keeps the mode register as it is
-                GTEST_SKIP() << "the mode register cannot be set here";
-            volatile double tiny = 1e-300, small = 1e-10;
-            ASSERT_EQ(tiny * small == 0.0, mode.flush);  // the mode is in force here
-            EXPECT_EQ(calls.run(threads), clean);
-            EXPECT_EQ(testsupport::mode_register(), set.set());
-            // A call that fails gives the mode back too.
+    testsupport::expect_same_bits_in_every_mode(
+        [&](int threads) { return calls.run(threads); },
+        [] {
             const double one = 1.0, none = -1.0;
-            EXPECT_THROW(ltisim::zohpair({&one, 1, 1}, {&one, 1, 1}, none), ltisim::Error);
-            EXPECT_EQ(testsupport::mode_register(), set.set());
-        }
-    }
+            ltisim::zohpair({&one, 1, 1}, {&one, 1, 1}, none);
+        });
 }
 
 }  // namespace
