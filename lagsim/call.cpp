@@ -212,42 +212,42 @@ void warn_matrix_samples(CallHost &host, const Context &c, const Arg *t, const A
                          first, *first != '\0' && *second != '\0' ? "; " : "", second);
 }
 
+// "the interval from <from> to <to><grid> is <dt> long: <k> whole steps of
+// h = <h> and an Euler step <before><remainder><after>; [h, Ad, Bd] =
+// lagstep ..." as the warning `kind`: the one message of the two below.
+void warn_interval(CallHost &host, const Context &c, const char *kind, double from, double to,
+                   double h, const char *grid, const char *before, const char *after)
+{
+    const double dt = to - from;
+    const Split sp = split(dt, h);
+    ltisim::checks::warn(host, c, kind,
+                         "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
+                         "Euler step %s%s%s; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base "
+                         "step that divides every interval",
+                         Number(from).text, Number(to).text, grid, Number(dt).text, sp.steps,
+                         Number(h).text, before, Number(sp.rem).text, after);
+}
+
 // An interval that dt / h puts just short of a whole number of base steps:
 // it gets one step fewer and an Euler step of nearly h, an error of order
 // h^2 where the caller surely meant none.
 void warn_short_by_rounding(CallHost &host, const Context &c, const Steps &s, double h,
                             const char *grid)
 {
-    if (s.short_by_rounding < 0)
-        return;
-    const double dt = s.short_to - s.short_from;
-    const Split sp = split(dt, h);
-    ltisim::checks::warn(
-        host, c, "stepRounding",
-        "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
-        "Euler step of %s, where the rounding of the times took one whole step away; "
-        "[h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step that divides every "
-        "interval",
-        Number(s.short_from).text, Number(s.short_to).text, grid, Number(dt).text, sp.steps,
-        Number(h).text, Number(sp.rem).text);
+    if (s.short_by_rounding >= 0)
+        warn_interval(host, c, "stepRounding", s.short_from, s.short_to, h, grid, "of ",
+                      ", where the rounding of the times took one whole step away");
 }
 
 // An interval that ends in an Euler step over more than a negligible
 // remainder: the state there is only first-order accurate in it.
 void warn_remainder(CallHost &host, const Context &c, const Steps &s, double h, const char *grid)
 {
-    if (s.long_remainder < 0)
-        return;
-    const double dt = s.remainder_to - s.remainder_from;
-    const Split sp = split(dt, h);
-    ltisim::checks::warn(
-        host, c, "remainder",
-        "the interval from %s to %s%s is %s long: %d whole steps of h = %s and an "
-        "Euler step over the remainder %s, more than 1e-06 h, so the states from there on are "
-        "only first-order accurate; [h, Ad, Bd] = lagstep (A, B, t, tau) gives a base step "
-        "that divides every interval",
-        Number(s.remainder_from).text, Number(s.remainder_to).text, grid, Number(dt).text,
-        sp.steps, Number(h).text, Number(sp.rem).text);
+    if (s.long_remainder >= 0)
+        warn_interval(host, c, "remainder", s.remainder_from, s.remainder_to, h, grid,
+                      "over the remainder ",
+                      ", more than 1e-06 h, so the states from there on are only first-order "
+                      "accurate");
 }
 
 // What the grid of the warnings above is: the sample times, or merged with
